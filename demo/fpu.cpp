@@ -1,0 +1,18 @@
+#include <cfenv>
+
+#include "demo/scene.h"
+
+void fpu_setup() {
+#if defined(__i386__) || defined(__x86_64__)
+  // x87: every exception masked, 64-bit significand, round to nearest.
+  const uint16_t control = 0x037F;
+  __asm__ volatile("fldcw %0" : : "m"(control));
+#if defined(__SSE__)
+  // SSE: every exception masked, round to nearest, no flushing of denormals.
+  const uint32_t status = 0x1F80;
+  __asm__ volatile("ldmxcsr %0" : : "m"(status));
+#endif
+#else
+  std::fesetround(FE_TONEAREST);
+#endif
+}

@@ -1,0 +1,5 @@
+#include "demo/scene.h"
+
+int main() {
+  demo_main();
+}

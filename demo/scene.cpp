@@ -1,0 +1,169 @@
+#include "demo/scene.h"
+
+#include <cmath>
+
+#include "draw/line.h"
+
+// Every expression below runs in long double (the x87's 64-bit significand) and is rounded only
+// where it is stored: to float by a float store, to an integer by lrint (nearest, ties to even).
+// The constants are the double (or float) values the arithmetic is defined with, widened exactly.
+using Real = long double;
+
+namespace {
+
+constexpr Real kWobbleRate = 1.2e-05;
+constexpr Real kPi = 3.141593;
+constexpr Real kHalf = 0.5, kF003 = 0.03, kF03 = 0.3, kF02 = 0.2, kF002 = 0.02;
+constexpr Real kFocal = 256.0f, kCentreX = 320.0f, kCentreY = 240.0f;
+constexpr uint32_t kQuad0Colour = (18u << 16) | (0u << 8) | 12u;
+constexpr uint32_t kQuad1Colour = (8u << 16) | (18u << 8) | 0u;
+
+// Corner coordinates of both quads in units of 9.5: [corner][quad] = {x, y, z}.
+constexpr float kUnitCorners[4][2][3] = {
+    {{-1, -1, 0}, {0, -1, -1}},
+    {{-1, 1, 0}, {0, 1, -1}},
+    {{1, 1, 1}, {0, 1, 1}},
+    {{1, -1, 0}, {0, -1, 1}},
+};
+
+int32_t nearest(Real value) {
+  return static_cast<int32_t>(std::lrint(value));
+}
+double as_double(Real value) {
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
+alignas(64) Framebuffer framebuffer;
+Vertex vertices[4][2];
+
+int32_t frame_angle_x, frame_angle_y;
+float frame_angle_z;
+int32_t angle_x, angle_y, angle_z;
+float scale, scale_step;
+int32_t angle_step;
+
+float wobble_time;
+int32_t wobble_x, wobble_y;
+float wobble_z;
+float rot_x, rot_y, rot_z;
+RotationMatrix rotation;
+
+void scene_init() {
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int quad = 0; quad < 2; ++quad) {
+      Vertex &v = vertices[corner][quad];
+      v.x = kUnitCorners[corner][quad][0];
+      v.y = kUnitCorners[corner][quad][1];
+      v.z = kUnitCorners[corner][quad][2];
+    }
+  }
+  for (int corner = 0; corner < 4; ++corner) {
+    for (int quad = 0; quad < 2; ++quad) {
+      Vertex &v = vertices[corner][quad];
+      v.x = static_cast<float>(v.x * 9.5L);
+      v.y = static_cast<float>(v.y * 9.5L);
+      v.z = static_cast<float>(v.z * 9.5L);
+      v.sx = 0;
+      v.sy = 0;
+      v.color = quad == 0 ? kQuad0Colour : kQuad1Colour;
+    }
+  }
+}
+
+void scene_set_steps() {
+  scale_step = static_cast<float>(0.05);
+  angle_step = 1;
+}
+
+void scene_draw_copy() {
+  angle_x = (angle_x + angle_step) % 360;
+  angle_y = (angle_y + angle_step) % 360;
+  angle_z = (angle_z + angle_step) % 360;
+
+  // The wobble: bracketed partial sums are held as doubles, each library argument is rounded to
+  // a double when it is passed.
+  wobble_time = static_cast<float>(timer_seconds() * kWobbleRate);
+  const Real t = wobble_time;
+  const double cos_t = std::cos(as_double(t));
+  const double sin_t = std::sin(as_double(t));
+  const double sum_x = as_double(Real{cos_t} + std::sin(as_double(kHalf * t)));
+  wobble_x = nearest(Real{sum_x} + std::cos(as_double(kF003 * t)));
+  const double sum_y =
+      as_double(Real{std::sin(as_double(kF03 * t))} + std::sin(as_double(kF02 * t)));
+  wobble_y = nearest(Real{sum_y} + std::cos(as_double(kF002 * t)));
+  const double sum_z = as_double(Real{sin_t} + cos_t);
+  wobble_z = static_cast<float>(Real{sum_z} + cos_t);
+
+  rot_x = static_cast<float>(angle_x * kPi / 180);
+  rot_x = static_cast<float>(Real{rot_x} + wobble_x);
+  rot_y = static_cast<float>(angle_y * kPi / 180);
+  rot_y = static_cast<float>(Real{rot_y} + wobble_y);
+  rot_z = static_cast<float>(angle_z * kPi / 180);
+  rot_z = static_cast<float>(Real{wobble_z} + rot_z);
+
+  const Real ca = static_cast<float>(std::cos(double{rot_x}));
+  const Real sa = static_cast<float>(std::sin(double{rot_x}));
+  const Real cb = static_cast<float>(std::cos(double{rot_y}));
+  const Real sb = static_cast<float>(std::sin(double{rot_y}));
+  const Real cc = static_cast<float>(std::cos(double{rot_z}));
+  const Real sc = static_cast<float>(std::sin(double{rot_z}));
+
+  RotationMatrix &r = rotation;
+  r.R11 = static_cast<float>(cc * cb);
+  r.R12 = static_cast<float>((sb * sa) * cc - sc * ca);
+  r.R13 = static_cast<float>((sb * ca) * cc + sc * sa);
+  r.R21 = static_cast<float>(sc * cb);
+  r.R22 = static_cast<float>(cc * ca + (sb * sa) * sc);
+  r.R23 = static_cast<float>((-sa) * cc + (sb * ca) * sc);
+  r.R31 = static_cast<float>(-sb);
+  r.R32 = static_cast<float>(cb * sa);
+  r.R33 = static_cast<float>(cb * ca);
+
+  const Real s = scale;
+  for (auto &corner : vertices) {
+    for (Vertex &v : corner) {
+      const Real px = static_cast<float>(s * v.x);
+      const Real py = static_cast<float>(s * v.y);
+      const Real pz = static_cast<float>(s * v.z);
+      const Real rx = static_cast<float>((r.R11 * px + r.R12 * py) + r.R13 * pz);
+      const Real ry = static_cast<float>((r.R21 * px + r.R22 * py) + r.R23 * pz);
+      const Real rz = static_cast<float>((r.R31 * px + r.R32 * py) + r.R33 * pz);
+      const int32_t depth = nearest(kFocal - rz);
+      if (depth > 0) {
+        v.sx = nearest((kFocal * rx) / depth + kCentreX);
+        v.sy = nearest(-((kFocal * ry) / depth) + kCentreY);
+      }
+    }
+  }
+
+  for (int corner = 0; corner < 4; ++corner) {
+    const int next = (corner + 1) % 4;
+    for (int quad = 0; quad < 2; ++quad) {
+      const Vertex &from = vertices[corner][quad];
+      const Vertex &to = vertices[next][quad];
+      draw_line_add(framebuffer, from.sx, from.sy, to.sx, to.sy, from.color);
+    }
+  }
+}
+
+void scene_draw_frame() {
+  buffer_clear(framebuffer);
+  frame_angle_x = (frame_angle_x + 1) % 360;
+  frame_angle_y = (frame_angle_y + 1) % 360;
+  frame_angle_z = static_cast<float>(nearest(1.0f + Real{frame_angle_z}) % 360);
+
+  angle_x = frame_angle_x;
+  angle_y = frame_angle_y;
+  angle_z = nearest(frame_angle_z);
+  scale = 0.0f;
+  for (int copy = 0; copy < kGrowingCopies; ++copy) {
+    scale = scale + scale_step;
+    scene_draw_copy();
+  }
+  for (int copy = 0; copy < kShrinkingCopies; ++copy) {
+    scale = scale - scale_step;
+    scene_draw_copy();
+  }
+}

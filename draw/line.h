@@ -1,0 +1,11 @@
+#pragma once
+
+#include "draw/framebuffer.h"
+
+// Bresenham lines from (x1, y1) to (x2, y2), both ends included, the second point written last.
+// Pixels off the screen are skipped; the endpoints may be any int32 values.
+void draw_line(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint32_t colour);
+// Adds the colour channel by channel, each channel saturating at 255.
+void draw_line_add(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   uint32_t colour);

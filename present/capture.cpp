@@ -1,0 +1,97 @@
+#include "present/capture.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "present/presenter.h"
+
+namespace {
+
+constexpr int32_t kMaxPixels = 640 * 480;
+
+struct CaptureState {
+  CaptureSettings settings;
+  int32_t width, height;
+  uint32_t frame;
+  uint8_t rgb[kMaxPixels * 3];
+};
+
+CaptureState state;
+
+}  // namespace
+
+void capture_configure(const CaptureSettings &settings) {
+  state.settings = settings;
+}
+
+bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > kMaxPixels / height) {
+    errno = EINVAL;
+    return false;
+  }
+  const int32_t count = width * height;
+  for (int32_t i = 0; i < count; ++i) {
+    state.rgb[3 * i + 0] = static_cast<uint8_t>(pixels[i] >> 16);
+    state.rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    state.rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+  }
+
+  char temporary[4096];
+  if (std::snprintf(temporary, sizeof temporary, "%s.part", path) >= int{sizeof temporary}) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::FILE *file = std::fopen(temporary, "wb");
+  if (file == nullptr) return false;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const bool encoded =
+      png_image_write_to_stdio(&image, file, 0, state.rgb, width * 3, nullptr) != 0;
+  const int saved = errno;
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!encoded || !flushed || !closed || std::rename(temporary, path) != 0) {
+    const int error = encoded ? errno : (saved != 0 ? saved : EIO);
+    std::remove(temporary);
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+int32_t screen_open(const char *, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
+  state.width = width;
+  state.height = height;
+  state.frame = 0;
+  return 1;
+}
+
+int32_t screen_flip(const uint32_t *pixels) {
+  const CaptureSettings &settings = state.settings;
+  ++state.frame;
+  if (state.frame >= settings.first_frame) {
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/frame-%04u.png", settings.directory,
+                  static_cast<unsigned>(state.frame));
+    if (!capture_write_png(path, pixels, state.width, state.height)) {
+      std::fprintf(stderr, "demo-capture: cannot write %s: %s\n", path, std::strerror(errno));
+      std::exit(1);
+    }
+  }
+  if (state.frame >= settings.last_frame) {
+    screen_close();
+    std::exit(0);
+  }
+  return 1;
+}
+
+void screen_close() {}

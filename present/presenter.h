@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// The presenter: exactly one is linked into each program, and its state lives in module storage.
+// Every call is made on the thread that called screen_open.
+
+// Opens the display for frames of width x height pixels. The title is both the window class name
+// and the caption, read during this call only. Returns 1 when everything screen_flip needs
+// exists; on the first failing step returns 0 at once, releasing nothing made so far and leaving
+// the screensaver as it was. Called once, first. After a 0 the caller ends the program (without
+// screen_close) and must not call screen_flip, which uses the display objects untested.
+int32_t screen_open(const char *title, int32_t width, int32_t height);
+
+// Shows one frame: width x height pixels 0x00RRGGBB, row-major, rows back to back. Handles every
+// waiting window message first; Escape or closing the window runs screen_close there and ends the
+// process with status 0, so this call may never return. Reads exactly the frame's pixels during
+// the call only, never writes them and keeps no pointer. Returns 1 when the frame was converted
+// and handed to the display (or, fullscreen, skipped while the program is not active), 0 when the
+// display surface would not lock and the frame was dropped. The result asks for no reaction.
+int32_t screen_flip(const uint32_t *pixels);
+
+// Releases whatever exists, in any state, each step testing its own object, and ends by giving
+// the screensaver back. Only process exit follows it.
+void screen_close();
