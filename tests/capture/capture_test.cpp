@@ -1,0 +1,169 @@
+// demo-capture end to end: the program is run as a process and its PNG files are decoded and
+// compared with the framebuffer that the scene draws in this process.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/scene.h"
+#include "platform/headless/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome run_capture(const std::string &arguments, const fs::path &cwd) {
+  const fs::path err = cwd / "stderr.txt";
+  const std::string command = "cd '" + cwd.string() + "' && '" DEMO_CAPTURE "' " + arguments +
+                              " 2>'" + err.string() + "' >/dev/null";
+  const int raw = std::system(command.c_str());
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove(err);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+// 8-bit RGB pixels of a PNG file, as 0x00RRGGBB.
+std::vector<uint32_t> decode(const fs::path &file, uint32_t &width, uint32_t &height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  width = image.width;
+  height = image.height;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  std::vector<uint32_t> pixels(rgb.size() / 3);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+  return pixels;
+}
+
+// The frames the scene draws from the start with the clock pinned at ticks.
+std::vector<std::vector<uint32_t>> render(DWORD ticks, int last_frame) {
+  fpu_setup();
+  headless_set_tick_count(ticks);
+  frame_angle_x = frame_angle_y = 0;
+  frame_angle_z = 0.0f;
+  scene_init();
+  scene_set_steps();
+  std::vector<std::vector<uint32_t>> frames;
+  for (int f = 1; f <= last_frame; ++f) {
+    scene_draw_frame();
+    frames.emplace_back(framebuffer, framebuffer + kFramebufferPixels);
+  }
+  return frames;
+}
+
+std::set<std::string> listing(const fs::path &dir) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename());
+  return names;
+}
+
+class Capture : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("capture-test-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void expect_frame(const fs::path &file, const std::vector<uint32_t> &expected) {
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = decode(file, width, height);
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+    EXPECT_TRUE(pixels == expected) << file << " differs from the scene's framebuffer";
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Capture, DefaultsWriteFrameOneIntoFrames) {
+  const Outcome run = run_capture("", dir_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir_ / "frames"), std::set<std::string>{"frame-0001.png"});
+  expect_frame(dir_ / "frames" / "frame-0001.png", render(0, 1)[0]);
+}
+
+TEST_F(Capture, RangeWithPinnedClockMatchesTheScene) {
+  const Outcome run = run_capture("--ticks 3000000000 --frames 3-4 --out out/nested", dir_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path out = dir_ / "out" / "nested";
+  EXPECT_EQ(listing(out), (std::set<std::string>{"frame-0003.png", "frame-0004.png"}));
+  const auto frames = render(3000000000u, 4);
+  expect_frame(out / "frame-0003.png", frames[2]);
+  expect_frame(out / "frame-0004.png", frames[3]);
+  EXPECT_NE(frames[2], render(0, 3)[2]) << "the pinned clock must move the wobble";
+}
+
+TEST_F(Capture, CountWritesTheFirstFrames) {
+  const Outcome run = run_capture("--frames 2 --out .", dir_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir_), (std::set<std::string>{"frame-0001.png", "frame-0002.png"}));
+  expect_frame(dir_ / "frame-0002.png", render(0, 2)[1]);
+}
+
+TEST_F(Capture, BadArgumentsGetTheUsageLineAndStatusTwo) {
+  const char *bad[] = {
+      "--frames 0",
+      "--frames 5-3",
+      "--frames x",
+      "--frames 1-",
+      "--frames -2",
+      "--frames 1-2-3",
+      "--ticks -1",
+      "--ticks 4294967296",
+      "--ticks 12ms",
+      "--bogus 1",
+      "--out",
+      "--ticks",
+      "--out ''",
+      "extra",
+      "--frames 99999999999",
+  };
+  for (const char *arguments : bad) {
+    SCOPED_TRACE(arguments);
+    const Outcome run = run_capture(arguments, dir_);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("usage: demo-capture", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+  EXPECT_TRUE(listing(dir_).empty());
+}
+
+TEST_F(Capture, DirectoryThatCannotBeMadeOrWrittenGivesStatusOne) {
+  std::ofstream(dir_ / "plain-file") << "x";
+  const char *outs[] = {"plain-file/frames", "/proc/self"};
+  for (const char *out : outs) {
+    SCOPED_TRACE(out);
+    const Outcome run = run_capture(std::string("--out ") + out, dir_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(listing(dir_), std::set<std::string>{"plain-file"});
+}
+
+}  // namespace
