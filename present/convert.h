@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The bit count and the colour masks of a display surface; the alpha mask plays no part.
@@ -18,7 +19,8 @@ using RowConverter = void (*)(const uint32_t *source, uint8_t *destination, uint
 // The converter for an exactly matching format, or nullptr.
 RowConverter converter_select(const PixelFormat &format);
 
-void block_copy(void *destination, const void *source, uint32_t byte_count);
+// Copies byte_count bytes; the count is a size so that count * 4 of a long row cannot wrap.
+void block_copy(void *destination, const void *source, size_t byte_count);
 
 void convert_rgb32(const uint32_t *source, uint8_t *destination, uint32_t count);
 void convert_bgr32(const uint32_t *source, uint8_t *destination, uint32_t count);

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "present/convert.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// What each layout holds for one source pixel, written from the channel bytes.
+void put(Bytes &out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+uint32_t red(uint32_t p) {
+  return (p >> 16) & 0xFF;
+}
+uint32_t green(uint32_t p) {
+  return (p >> 8) & 0xFF;
+}
+uint32_t blue(uint32_t p) {
+  return p & 0xFF;
+}
+
+void expect_rgb32(Bytes &out, uint32_t p) {
+  put(out, p, 4);
+}
+void expect_bgr32(Bytes &out, uint32_t p) {
+  put(out, red(p) | green(p) << 8 | blue(p) << 16, 4);
+}
+void expect_rgb24(Bytes &out, uint32_t p) {
+  out.insert(out.end(), {uint8_t(blue(p)), uint8_t(green(p)), uint8_t(red(p))});
+}
+void expect_bgr24(Bytes &out, uint32_t p) {
+  out.insert(out.end(), {uint8_t(red(p)), uint8_t(green(p)), uint8_t(blue(p))});
+}
+void expect_rgb565(Bytes &out, uint32_t p) {
+  put(out, (red(p) >> 3) << 11 | (green(p) >> 2) << 5 | blue(p) >> 3, 2);
+}
+void expect_bgr565(Bytes &out, uint32_t p) {
+  put(out, (blue(p) >> 3) << 11 | (green(p) >> 2) << 5 | red(p) >> 3, 2);
+}
+void expect_rgb555(Bytes &out, uint32_t p) {
+  put(out, (red(p) >> 3) << 10 | (green(p) >> 3) << 5 | blue(p) >> 3, 2);
+}
+void expect_bgr555(Bytes &out, uint32_t p) {
+  put(out, (blue(p) >> 3) << 10 | (green(p) >> 3) << 5 | red(p) >> 3, 2);
+}
+
+struct Layout {
+  const char *name;
+  RowConverter convert;
+  size_t bytes;
+  void (*expect)(Bytes &, uint32_t);
+};
+
+const Layout kLayouts[] = {
+    {"rgb32", convert_rgb32, 4, expect_rgb32},    {"bgr32", convert_bgr32, 4, expect_bgr32},
+    {"rgb24", convert_rgb24, 3, expect_rgb24},    {"bgr24", convert_bgr24, 3, expect_bgr24},
+    {"rgb565", convert_rgb565, 2, expect_rgb565}, {"bgr565", convert_bgr565, 2, expect_bgr565},
+    {"rgb555", convert_rgb555, 2, expect_rgb555}, {"bgr555", convert_bgr555, 2, expect_bgr555},
+};
+
+const Layout &layout(const char *name) {
+  for (const Layout &l : kLayouts) {
+    if (std::strcmp(l.name, name) == 0) return l;
+  }
+  std::abort();
+}
+
+// Source pixels fenced by inaccessible pages, so that a read of even one byte before or after
+// the row faults in every build, not only under the address sanitizer.
+struct FencedSource {
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t span = 4 * page;  // room for the longest row with any offset
+  uint8_t *base = nullptr;
+
+  FencedSource() {
+    void *map =
+        mmap(nullptr, span + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    base = static_cast<uint8_t *>(map);
+    mprotect(base, page, PROT_NONE);
+    mprotect(base + page + span, page, PROT_NONE);
+  }
+  ~FencedSource() { munmap(base, span + 2 * page); }
+  FencedSource(const FencedSource &) = delete;
+  FencedSource &operator=(const FencedSource &) = delete;
+
+  // The row starts offset bytes after the lower fence.
+  uint8_t *at_start(size_t offset) { return base + page + offset; }
+  // The row ends 0 to 3 bytes before the upper fence and starts offset bytes past a 4-byte
+  // boundary (flush with the fence when offset is 0).
+  uint8_t *at_end(size_t row_bytes, size_t offset) {
+    return base + page + span - row_bytes - (4 - offset) % 4;
+  }
+};
+
+constexpr size_t kGuard = 32;       // bytes before the row
+constexpr size_t kPitchSlack = 64;  // the rest of the surface row after the converted bytes
+
+// Converts count pixels from source_bytes into a row that starts dest_offset bytes into a
+// guarded buffer, and checks the row against the layout's formula and every other byte
+// against the fill.
+void check_row(const Layout &l, const uint8_t *source_bytes, const std::vector<uint32_t> &pixels,
+               size_t dest_offset, uint8_t fill) {
+  const uint32_t count = static_cast<uint32_t>(pixels.size());
+  const size_t row = count * l.bytes;
+  Bytes buffer(kGuard + dest_offset + row + kPitchSlack, fill);
+  l.convert(reinterpret_cast<const uint32_t *>(source_bytes), buffer.data() + kGuard + dest_offset,
+            count);
+
+  Bytes expected(kGuard + dest_offset, fill);
+  for (uint32_t p : pixels)
+    l.expect(expected, p);
+  expected.resize(buffer.size(), fill);
+  ASSERT_EQ(buffer, expected) << l.name << " count " << count << " dest offset " << dest_offset;
+}
+
+void PrintTo(const Layout &l, std::ostream *os) {
+  *os << l.name;
+}
+
+class ConverterTest : public testing::TestWithParam<Layout> {};
+
+// Every count through a few blocks, with the tail of every length, from aligned and unaligned
+// sources against both fences, into aligned and unaligned rows with guards on both sides.
+TEST_P(ConverterTest, EveryCountMatchesFormulaAndStaysInsideRow) {
+  const Layout &l = GetParam();
+  FencedSource fenced;
+  std::mt19937 random(1234);
+  for (uint32_t count = 0; count <= 150; ++count) {
+    std::vector<uint32_t> pixels(count);
+    for (uint32_t &p : pixels)
+      p = static_cast<uint32_t>(random());
+    for (size_t source_offset = 0; source_offset < 4; ++source_offset) {
+      for (uint8_t *source :
+           {fenced.at_start(source_offset), fenced.at_end(count * 4, source_offset)}) {
+        if (count) std::memcpy(source, pixels.data(), count * 4);
+        for (size_t dest_offset = 0; dest_offset < 4; ++dest_offset) {
+          check_row(l, source, pixels, dest_offset, 0xA5);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// A whole framebuffer row, twice with complementary fills so that no guard byte can pass by
+// happening to hold what the converter would have written.
+TEST_P(ConverterTest, ScreenRowLeavesPitchUntouched) {
+  const Layout &l = GetParam();
+  std::mt19937 random(99);
+  std::vector<uint32_t> pixels(640);
+  for (uint32_t &p : pixels)
+    p = static_cast<uint32_t>(random()) & 0x00FFFFFF;
+  for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+    check_row(l, reinterpret_cast<const uint8_t *>(pixels.data()), pixels, 0, fill);
+  }
+}
+
+// Count 0 neither reads nor writes: a null source is never touched.
+TEST_P(ConverterTest, ZeroCountTouchesNothing) {
+  uint8_t row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  GetParam().convert(nullptr, row, 0);
+  EXPECT_EQ(row[0], 1);
+  EXPECT_EQ(row[7], 8);
+}
+
+// The scene computes with the x87 unit right after a frame is converted; a converter that left
+// the MMX state behind would turn that arithmetic into NaNs.
+TEST_P(ConverterTest, FloatingPointUsableAfterwards) {
+  std::vector<uint32_t> pixels(640, 0x00808080);
+  Bytes row(640 * 4);
+  GetParam().convert(pixels.data(), row.data(), 640);
+  volatile long double x = 1.5L;
+  EXPECT_EQ(x * x + 0.75L, 3.0L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ConverterTest, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout> &info) {
+                           return std::string(info.param.name);
+                         });
+
+struct FixedCase {
+  const char *layout;
+  uint32_t pixel;
+  Bytes bytes;
+};
+
+const FixedCase kFixedCases[] = {
+    {"rgb32", 0x00123456, {0x56, 0x34, 0x12, 0x00}},
+    {"bgr32", 0x00123456, {0x12, 0x34, 0x56, 0x00}},
+    {"rgb24", 0x00123456, {0x56, 0x34, 0x12}},
+    {"bgr24", 0x00123456, {0x12, 0x34, 0x56}},
+    {"rgb565", 0x00123456, {0xAA, 0x11}},
+    {"bgr565", 0x00123456, {0xA2, 0x51}},
+    {"rgb555", 0x00123456, {0xCA, 0x08}},
+    {"bgr555", 0x00123456, {0xC2, 0x28}},
+    {"rgb565", 0x00FFFFFF, {0xFF, 0xFF}},
+    {"bgr565", 0x00FFFFFF, {0xFF, 0xFF}},
+    {"rgb555", 0x00FFFFFF, {0xFF, 0x7F}},
+    {"bgr555", 0x00FFFFFF, {0xFF, 0x7F}},
+    {"rgb565", 0x00808080, {0x10, 0x84}},
+    {"bgr565", 0x00808080, {0x10, 0x84}},
+    {"rgb555", 0x00808080, {0x10, 0x42}},
+    {"bgr555", 0x00808080, {0x10, 0x42}},
+    {"rgb32", 0xFF0000FF, {0xFF, 0x00, 0x00, 0xFF}},
+    {"bgr32", 0xFF0000FF, {0x00, 0x00, 0xFF, 0x00}},
+    {"rgb24", 0xFF0000FF, {0xFF, 0x00, 0x00}},
+    {"bgr24", 0xFF0000FF, {0x00, 0x00, 0xFF}},
+    {"rgb565", 0xFF0000FF, {0x1F, 0x00}},
+    {"bgr565", 0xFF0000FF, {0x00, 0xF8}},
+    {"rgb555", 0xFF0000FF, {0x1F, 0x00}},
+    {"bgr555", 0xFF0000FF, {0x00, 0x7C}},
+};
+
+// The fixed pixels, alone (the tail) and repeated over a row of several blocks (the block
+// path), must give the listed bytes at every position.
+TEST(ConverterFixed, KnownPixels) {
+  for (const FixedCase &c : kFixedCases) {
+    const Layout &l = layout(c.layout);
+    for (uint32_t count : {1u, 67u}) {
+      std::vector<uint32_t> pixels(count, c.pixel);
+      Bytes row(count * l.bytes);
+      l.convert(pixels.data(), row.data(), count);
+      for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(Bytes(row.begin() + i * l.bytes, row.begin() + (i + 1) * l.bytes), c.bytes)
+            << c.layout << " pixel " << std::hex << c.pixel << std::dec << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(BlockCopy, CopiesExactlyTheBytesAskedFor) {
+  std::vector<uint8_t> source(300);
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<uint8_t>(i * 7 + 1);
+  for (size_t count :
+       {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{200}, size_t{290}}) {
+    for (size_t offset = 0; offset < 8; ++offset) {
+      Bytes destination(count + 16, 0xEE);
+      block_copy(destination.data() + offset % 4, source.data() + offset, count);
+      Bytes expected(offset % 4, 0xEE);
+      expected.insert(expected.end(), source.begin() + offset, source.begin() + offset + count);
+      expected.resize(destination.size(), 0xEE);
+      ASSERT_EQ(destination, expected) << "count " << count << " offset " << offset;
+    }
+  }
+}
+
+}  // namespace
