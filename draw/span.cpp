@@ -1,0 +1,64 @@
+#include "draw/span.h"
+
+#include <cstddef>
+
+#include "draw/clip.h"
+
+namespace {
+
+// Eight stores per step: GCC turns the group into vector stores even at -O2.
+void fill_run(uint32_t *pixels, ptrdiff_t count, uint32_t colour) {
+  ptrdiff_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    pixels[i] = colour;
+    pixels[i + 1] = colour;
+    pixels[i + 2] = colour;
+    pixels[i + 3] = colour;
+    pixels[i + 4] = colour;
+    pixels[i + 5] = colour;
+    pixels[i + 6] = colour;
+    pixels[i + 7] = colour;
+  }
+  for (; i < count; ++i)
+    pixels[i] = colour;
+}
+
+}  // namespace
+
+void draw_hline(Framebuffer &framebuffer, int32_t xa, int32_t y, int32_t xb, uint32_t colour) {
+  if (y < 0 || y > kScreenHeight - 1) return;
+  if (!clip_span(xa, xb, kScreenWidth)) return;
+  fill_run(framebuffer + y * kScreenWidth + xa, xb - xa + 1, colour);
+}
+
+void draw_vline(Framebuffer &framebuffer, int32_t x, int32_t ya, int32_t yb, uint32_t colour) {
+  if (x < 0 || x > kScreenWidth - 1) return;
+  if (!clip_span(ya, yb, kScreenHeight)) return;
+  uint32_t *pixel = framebuffer + ya * kScreenWidth + x;
+  for (int32_t n = yb - ya + 1; n > 0; --n, pixel += kScreenWidth)
+    *pixel = colour;
+}
+
+void draw_box(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              uint32_t colour) {
+  draw_hline(framebuffer, x1, y1, x2, colour);
+  draw_vline(framebuffer, x1, y1, y2, colour);
+  draw_hline(framebuffer, x1, y2, x2, colour);
+  draw_vline(framebuffer, x2, y1, y2, colour);
+}
+
+void fill_box(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              uint32_t colour) {
+  if (!clip_span(x1, x2, kScreenWidth)) return;
+  if (!clip_span(y1, y2, kScreenHeight)) return;
+  const int32_t width = x2 - x1 + 1;
+  const int32_t height = y2 - y1 + 1;
+  uint32_t *row = framebuffer + y1 * kScreenWidth + x1;
+  // Full-width rows touch each other: one run covers them all.
+  if (width == kScreenWidth) {
+    fill_run(row, static_cast<ptrdiff_t>(width) * height, colour);
+    return;
+  }
+  for (int32_t n = height; n > 0; --n, row += kScreenWidth)
+    fill_run(row, width, colour);
+}
