@@ -6,15 +6,210 @@
 
 #if defined(_WIN32)
 
+#include <ddraw.h>
 #include <windows.h>
 
 #else
 
 #include <cstdint>
 
+// Scalar types, sized as on 32-bit Windows where that matters to a value; the pointer-sized
+// message parameters follow the pointer size here.
 typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef unsigned int UINT;
+typedef int BOOL;
+typedef uint16_t ATOM;
+typedef int32_t HRESULT;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef uintptr_t UINT_PTR;
+typedef const char *LPCSTR;
+typedef void *HANDLE;
 
+#define WINAPI
+#define CALLBACK
+
+#define FALSE 0
+#define TRUE 1
+
+// Handles are distinct opaque pointer types, as on Windows, so that one cannot pass for another.
+typedef struct HWND__ *HWND;
+typedef struct HMENU__ *HMENU;
+typedef struct HINSTANCE__ *HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HICON__ *HICON;
+typedef struct HCURSOR__ *HCURSOR;
+typedef struct HBRUSH__ *HBRUSH;
+
+typedef intptr_t(WINAPI *FARPROC)();
+typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+
+struct POINT {
+  LONG x, y;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+};
+
+// Window and class styles, window placement, menus and the message queue.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SW_SHOWNORMAL 1
+#define SWP_NOZORDER 0x0004
+#define MF_STRING 0x00000000L
+#define PM_REMOVE 0x0001
+#define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32512)))
+
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_ACTIVATEAPP 0x001C
+#define WM_KEYDOWN 0x0100
+#define WM_SYSCOMMAND 0x0112
+#define VK_ESCAPE 0x1B
+
+#define SPI_GETSCREENSAVEACTIVE 0x0010
+#define SPI_SETSCREENSAVEACTIVE 0x0011
+
+// Only the program's own folder and the system folder are searched, never the current one.
+#define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+
+HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+BOOL WINAPI FreeLibrary(HMODULE module);
+HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+void WINAPI Sleep(DWORD milliseconds);
+[[noreturn]] void WINAPI ExitProcess(UINT status);
 // Milliseconds since the system started; wraps to 0 after about 49.7 days.
-DWORD GetTickCount(void);
+DWORD WINAPI GetTickCount(void);
+
+HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name);
+HCURSOR WINAPI LoadCursorA(HINSTANCE module, LPCSTR name);
+ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class);
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD style, int x,
+                            int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, void *param);
+BOOL WINAPI ShowWindow(HWND window, int show);
+BOOL WINAPI DestroyWindow(HWND window);
+BOOL WINAPI AdjustWindowRect(RECT *rect, DWORD style, BOOL menu);
+int WINAPI GetSystemMetrics(int index);
+HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
+                         UINT flags);
+BOOL WINAPI GetClientRect(HWND window, RECT *rect);
+BOOL WINAPI ClientToScreen(HWND window, POINT *point);
+BOOL WINAPI PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT remove);
+BOOL WINAPI TranslateMessage(const MSG *message);
+LRESULT WINAPI DispatchMessageA(const MSG *message);
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT profile);
+
+// DirectDraw, first versions of the interfaces, with only the members and methods we use.
+
+struct GUID;
+
+struct DDSCAPS {
+  DWORD dwCaps;
+};
+
+// Laid out as on Windows (32 bytes): dwSize says so.
+struct DDPIXELFORMAT {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwFourCC;
+  DWORD dwRGBBitCount;
+  DWORD dwRBitMask;
+  DWORD dwGBitMask;
+  DWORD dwBBitMask;
+  DWORD dwRGBAlphaBitMask;
+};
+
+// Not the Windows layout: only the members we fill or read. dwSize is its own size here.
+struct DDSURFACEDESC {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwHeight;
+  DWORD dwWidth;
+  LONG lPitch;
+  DWORD dwBackBufferCount;
+  void *lpSurface;
+  DDPIXELFORMAT ddpfPixelFormat;
+  DDSCAPS ddsCaps;
+};
+
+struct DDBLTFX;
+
+#define DD_OK 0
+
+#define DDSCL_NORMAL 0x00000008L
+
+#define DDSD_CAPS 0x00000001L
+#define DDSD_HEIGHT 0x00000002L
+#define DDSD_WIDTH 0x00000004L
+
+#define DDSCAPS_OFFSCREENPLAIN 0x00000040L
+#define DDSCAPS_PRIMARYSURFACE 0x00000200L
+#define DDSCAPS_VIDEOMEMORY 0x00004000L
+
+#define DDPF_RGB 0x00000040L
+
+#define DDLOCK_WAIT 0x00000001L
+#define DDBLT_WAIT 0x01000000L
+
+struct IUnknown {
+  virtual ULONG Release() = 0;
+};
+
+struct IDirectDrawClipper : IUnknown {
+  virtual HRESULT SetHWnd(DWORD flags, HWND window) = 0;
+};
+
+struct IDirectDrawSurface : IUnknown {
+  virtual HRESULT Blt(RECT *destination, IDirectDrawSurface *source, RECT *source_rect, DWORD flags,
+                      DDBLTFX *effects) = 0;
+  virtual HRESULT GetPixelFormat(DDPIXELFORMAT *format) = 0;
+  virtual HRESULT Lock(RECT *rect, DDSURFACEDESC *desc, DWORD flags, HANDLE event) = 0;
+  virtual HRESULT Restore() = 0;
+  virtual HRESULT SetClipper(IDirectDrawClipper *clipper) = 0;
+  virtual HRESULT Unlock(void *surface) = 0;
+};
+
+struct IDirectDraw : IUnknown {
+  virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper **clipper, IUnknown *outer) = 0;
+  virtual HRESULT CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **surface,
+                                IUnknown *outer) = 0;
+  virtual HRESULT RestoreDisplayMode() = 0;
+  virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+};
 
 #endif

@@ -1,8 +1,87 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32.h"
 
-// Controls of the in-memory desktop, for tests and tools.
+// Controls of the in-memory desktop, for tests and tools. Everything lives in static storage;
+// headless_reset gives a fresh desktop (the tick count excepted).
 
 // The tick count that GetTickCount reports from now on.
 void headless_set_tick_count(DWORD milliseconds);
+
+// The calls that the fault switch can make fail.
+enum class HeadlessCall {
+  kLoadLibrary,
+  kGetProcAddress,
+  kDirectDrawCreate,
+  kSetCooperativeLevel,
+  kCreateSurface,  // counted across all surfaces: occurrence 1 is the first surface asked for
+  kCreateClipper,
+  kSetHWnd,
+  kSetClipper,
+  kGetPixelFormat,
+  kLock,
+  kRestore,
+  kBlt,
+  kScreensaverQuery,  // SystemParametersInfoA with SPI_GETSCREENSAVEACTIVE
+  kCount,
+};
+
+// Status that a failing call returns.
+inline constexpr HRESULT kHeadlessFailure = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT kHeadlessSurfaceLost = static_cast<HRESULT>(0x887601C2u);
+
+// A fresh desktop: 1024 x 768, 32-bit 0xFF0000/0xFF00/0xFF, no pitch padding, screensaver on,
+// no faults, no messages, an empty log, no objects.
+void headless_reset();
+
+void headless_set_screen_size(int32_t width, int32_t height);
+// The display's pixel format as the primary surface reports it. Takes effect for surfaces made
+// afterwards.
+void headless_set_display_format(DWORD flags, DWORD bit_count, DWORD red, DWORD green, DWORD blue);
+// Extra bytes at the end of every surface row (so lPitch > width * bytes per pixel). They start
+// as kHeadlessPadByte and only a misbehaving writer changes them.
+void headless_set_pitch_padding(int32_t bytes);
+inline constexpr uint8_t kHeadlessPadByte = 0xA5;
+
+// Makes the given occurrence (counted from 1 since the reset) of a call fail; 0 makes every one
+// fail from now on. One switch per call.
+void headless_fail(HeadlessCall call, uint32_t occurrence);
+
+// Queues a message for the presenter's window (the one the pump asks for).
+void headless_post(UINT message, WPARAM wparam, LPARAM lparam);
+// Queues a message for the thread, with no window; a pump filtered on a window leaves it.
+void headless_post_thread(UINT message, WPARAM wparam, LPARAM lparam);
+// Messages still queued, for any window or none.
+int32_t headless_queued();
+
+// Marks every existing surface lost: Lock and Blt fail with kHeadlessSurfaceLost until Restore.
+void headless_lose_surfaces();
+
+void headless_set_screensaver(BOOL active);
+BOOL headless_screensaver();
+
+// Objects made by the DirectDraw object and not yet released (surfaces, clippers, the object).
+int32_t headless_live_objects();
+
+// The log: one line per call, in order, "Name(arguments)". Surfaces are named by role: primary,
+// offscreen. Logging can be switched off (benchmarks); it keeps the first 64 KiB.
+const char *headless_log();
+void headless_clear_log();
+void headless_set_logging(bool on);
+
+// The screen (the primary surface's memory, in the display format).
+struct HeadlessScreen {
+  const uint8_t *bytes;
+  int32_t width, height, pitch, bytes_per_pixel;
+};
+HeadlessScreen headless_screen();
+// The memory of the newest offscreen surface still alive (all zero when there is none).
+HeadlessScreen headless_offscreen();
+
+// The window's outer rectangle in screen coordinates, and its client area likewise.
+RECT headless_window_rect();
+RECT headless_client_rect();
+// Frame sizes that AdjustWindowRect adds for an overlapped window.
+inline constexpr LONG kHeadlessFrame = 8, kHeadlessCaption = 23;

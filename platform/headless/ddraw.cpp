@@ -1,0 +1,294 @@
+// The in-memory desktop's DirectDraw: one object, a primary surface that is the screen's memory,
+// offscreen surfaces of the display's format, clippers bound to windows, a nearest-neighbour
+// stretching blit.
+
+#include <cstring>
+#include <vector>
+
+#include "platform/headless/desktop.h"
+
+namespace headless {
+namespace {
+
+constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT kPrimaryExists = static_cast<HRESULT>(0x88760234u);
+constexpr uint8_t kLostByte = 0xCD;  // what a restored surface holds: its contents are gone
+
+struct Clipper final : IDirectDrawClipper {
+  bool alive;
+  HWND window;
+
+  ULONG Release() override {
+    log_call("Release(clipper%s)", alive ? "" : ", dead");
+    alive = false;
+    return 0;
+  }
+  HRESULT SetHWnd(DWORD flags, HWND handle) override {
+    log_call("SetHWnd(0x%x, %s)", flags, window_of(handle) != nullptr ? "window" : "none");
+    if (fails(HeadlessCall::kSetHWnd)) return kHeadlessFailure;
+    window = handle;
+    return DD_OK;
+  }
+};
+
+struct Surface final : IDirectDrawSurface {
+  bool alive, lost, locked, primary;
+  int32_t width, height, pitch;
+  DDPIXELFORMAT format;
+  std::vector<uint8_t> own;  // offscreen memory; the primary's is the screen
+  Clipper *clipper;
+
+  const char *role() const { return primary ? "primary" : "offscreen"; }
+  uint8_t *memory() { return primary ? desktop.screen.data() : own.data(); }
+
+  ULONG Release() override {
+    log_call("Release(%s%s)", role(), alive ? "" : ", dead");
+    alive = false;
+    own.clear();
+    own.shrink_to_fit();
+    return 0;
+  }
+
+  HRESULT Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT *source_rect, DWORD flags,
+              DDBLTFX *effects) override;
+
+  HRESULT GetPixelFormat(DDPIXELFORMAT *out) override {
+    log_call("GetPixelFormat(%s)", role());
+    if (fails(HeadlessCall::kGetPixelFormat)) return kHeadlessFailure;
+    if (out == nullptr || out->dwSize != sizeof(DDPIXELFORMAT)) return kInvalidParams;
+    *out = format;
+    return DD_OK;
+  }
+
+  HRESULT Lock(RECT *rect, DDSURFACEDESC *desc, DWORD flags, HANDLE event) override {
+    log_call("Lock(%s, %s, 0x%x, %p)", role(), rect != nullptr ? "rect" : "null", flags, event);
+    if (fails(HeadlessCall::kLock)) return kHeadlessFailure;
+    if (lost) return kHeadlessSurfaceLost;
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC) || rect != nullptr) {
+      return kInvalidParams;
+    }
+    desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_CAPS;
+    desc->dwWidth = static_cast<DWORD>(width);
+    desc->dwHeight = static_cast<DWORD>(height);
+    desc->lPitch = pitch;
+    desc->lpSurface = memory();
+    desc->ddpfPixelFormat = format;
+    locked = true;
+    return DD_OK;
+  }
+
+  HRESULT Restore() override {
+    log_call("Restore(%s)", role());
+    if (fails(HeadlessCall::kRestore)) return kHeadlessFailure;
+    if (lost) {
+      lost = false;
+      const int32_t row = width * bytes_per_pixel(format);
+      for (int32_t y = 0; y < height; ++y)
+        std::memset(memory() + y * pitch, kLostByte, row);
+    }
+    return DD_OK;
+  }
+
+  HRESULT SetClipper(IDirectDrawClipper *attached) override {
+    log_call("SetClipper(%s, %s)", role(), attached != nullptr ? "clipper" : "null");
+    if (fails(HeadlessCall::kSetClipper)) return kHeadlessFailure;
+    clipper = static_cast<Clipper *>(attached);
+    return DD_OK;
+  }
+
+  HRESULT Unlock(void *at) override {
+    log_call("Unlock(%s, %s)", role(), at == memory() ? "locked memory" : "other");
+    if (!locked || at != memory()) return kInvalidParams;
+    locked = false;
+    return DD_OK;
+  }
+};
+
+struct DirectDraw final : IDirectDraw {
+  bool alive;
+  HWND window;
+
+  ULONG Release() override;
+  HRESULT CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknown *outer) override;
+  HRESULT CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out, IUnknown *outer) override;
+  HRESULT RestoreDisplayMode() override {
+    log_call("RestoreDisplayMode");
+    return DD_OK;
+  }
+  HRESULT SetCooperativeLevel(HWND handle, DWORD flags) override {
+    log_call("SetCooperativeLevel(%s, 0x%x)", window_of(handle) != nullptr ? "window" : "none",
+             flags);
+    if (fails(HeadlessCall::kSetCooperativeLevel) || window_of(handle) == nullptr) {
+      return kHeadlessFailure;
+    }
+    window = handle;
+    return DD_OK;
+  }
+};
+
+constexpr int kMaxSurfaces = 8, kMaxClippers = 4;
+DirectDraw object;
+Surface surfaces[kMaxSurfaces];
+Clipper clippers[kMaxClippers];
+
+HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT *source_rect,
+                     DWORD flags, DDBLTFX *effects) {
+  Surface *source = static_cast<Surface *>(source_surface);
+  const RECT whole_source = source != nullptr ? RECT{0, 0, source->width, source->height} : RECT{};
+  const RECT d = destination != nullptr ? *destination : RECT{0, 0, width, height};
+  const RECT s = source_rect != nullptr ? *source_rect : whole_source;
+  log_call("Blt(%s, %d, %d, %d, %d, %s, %d, %d, %d, %d, 0x%x, %s)", role(), d.left, d.top, d.right,
+           d.bottom, source != nullptr ? source->role() : "null", s.left, s.top, s.right, s.bottom,
+           flags, effects != nullptr ? "effects" : "null");
+  if (fails(HeadlessCall::kBlt)) return kHeadlessFailure;
+  if (source == nullptr) return kInvalidParams;
+  if (lost || source->lost) return kHeadlessSurfaceLost;
+  if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left || s.bottom <= s.top ||
+      s.left < 0 || s.top < 0 || s.right > source->width || s.bottom > source->height) {
+    return kInvalidParams;
+  }
+  // What may be written: this surface, and on the screen the clipper's window client area.
+  RECT limit{0, 0, width, height};
+  if (primary && clipper != nullptr) {
+    const Window *window = window_of(clipper->window);
+    const RECT client = window != nullptr ? client_in_screen(*window) : RECT{0, 0, 0, 0};
+    if (client.left > limit.left) limit.left = client.left;
+    if (client.top > limit.top) limit.top = client.top;
+    if (client.right < limit.right) limit.right = client.right;
+    if (client.bottom < limit.bottom) limit.bottom = client.bottom;
+  }
+  const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+  const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+  const int32_t bpp = bytes_per_pixel(format);
+  const int32_t source_bpp = bytes_per_pixel(source->format);
+  const int32_t copied = bpp < source_bpp ? bpp : source_bpp;
+  for (int64_t y = d.top > limit.top ? d.top : limit.top; y < d.bottom && y < limit.bottom; ++y) {
+    const int64_t sy = s.top + (y - d.top) * sh / dh;
+    const uint8_t *from = source->memory() + sy * source->pitch;
+    uint8_t *to = memory() + y * pitch;
+    for (int64_t x = d.left > limit.left ? d.left : limit.left; x < d.right && x < limit.right;
+         ++x) {
+      const int64_t sx = s.left + (x - d.left) * sw / dw;
+      std::memcpy(to + x * bpp, from + sx * source_bpp, static_cast<size_t>(copied));
+    }
+  }
+  return DD_OK;
+}
+
+ULONG DirectDraw::Release() {
+  log_call("Release(ddraw%s)", alive ? "" : ", dead");
+  // What the object made goes with it.
+  for (Clipper &clipper : clippers)
+    clipper.alive = false;
+  for (Surface &surface : surfaces) {
+    surface.alive = false;
+    surface.own.clear();
+  }
+  alive = false;
+  return 0;
+}
+
+HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknown *outer) {
+  log_call("CreateClipper(0x%x, %s)", flags, outer != nullptr ? "outer" : "null");
+  if (fails(HeadlessCall::kCreateClipper)) return kHeadlessFailure;
+  for (Clipper &clipper : clippers) {
+    if (clipper.alive) continue;
+    clipper.alive = true;
+    clipper.window = nullptr;
+    *out = &clipper;
+    return DD_OK;
+  }
+  return kHeadlessFailure;
+}
+
+HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out, IUnknown *outer) {
+  log_call("CreateSurface(size=%s, flags=0x%x, caps=0x%x, %ux%u, %s)",
+           desc->dwSize == sizeof(DDSURFACEDESC) ? "ok" : "wrong", desc->dwFlags,
+           desc->ddsCaps.dwCaps, desc->dwWidth, desc->dwHeight,
+           outer != nullptr ? "outer" : "null");
+  if (fails(HeadlessCall::kCreateSurface)) return kHeadlessFailure;
+  if (desc->dwSize != sizeof(DDSURFACEDESC) || (desc->dwFlags & DDSD_CAPS) == 0) {
+    return kInvalidParams;
+  }
+  const bool primary = (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0;
+  if (!primary && (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) {
+    return kInvalidParams;
+  }
+  for (const Surface &surface : surfaces) {
+    if (primary && surface.alive && surface.primary) return kPrimaryExists;
+  }
+  for (Surface &surface : surfaces) {
+    if (surface.alive) continue;
+    surface.alive = true;
+    surface.lost = surface.locked = false;
+    surface.primary = primary;
+    surface.clipper = nullptr;
+    surface.format = desktop.format;
+    if (primary) {
+      surface.width = desktop.screen_width;
+      surface.height = desktop.screen_height;
+      surface.pitch = desktop.pitch;
+    } else {
+      surface.width = static_cast<int32_t>(desc->dwWidth);
+      surface.height = static_cast<int32_t>(desc->dwHeight);
+      const int32_t row = surface.width * bytes_per_pixel(surface.format);
+      surface.pitch = row + desktop.padding;
+      surface.own.assign(static_cast<size_t>(surface.pitch) * surface.height, 0);
+      for (int32_t y = 0; y < surface.height; ++y) {
+        std::memset(surface.own.data() + y * surface.pitch + row, kHeadlessPadByte,
+                    desktop.padding);
+      }
+    }
+    *out = &surface;
+    return DD_OK;
+  }
+  return kHeadlessFailure;
+}
+
+}  // namespace
+
+void ddraw_reset() {
+  object.alive = false;
+  for (Surface &surface : surfaces) {
+    surface.alive = false;
+    surface.own.clear();
+  }
+  for (Clipper &clipper : clippers)
+    clipper.alive = false;
+}
+
+void ddraw_lose_surfaces() {
+  for (Surface &surface : surfaces)
+    surface.lost = surface.alive;
+}
+
+int32_t ddraw_live_objects() {
+  int32_t count = object.alive ? 1 : 0;
+  for (const Surface &surface : surfaces)
+    count += surface.alive ? 1 : 0;
+  for (const Clipper &clipper : clippers)
+    count += clipper.alive ? 1 : 0;
+  return count;
+}
+
+HeadlessScreen ddraw_offscreen() {
+  for (int i = kMaxSurfaces - 1; i >= 0; --i) {
+    const Surface &s = surfaces[i];
+    if (s.alive && !s.primary) {
+      return {s.own.data(), s.width, s.height, s.pitch, bytes_per_pixel(s.format)};
+    }
+  }
+  return {nullptr, 0, 0, 0, 0};
+}
+
+HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **out, IUnknown *outer) {
+  log_call("DirectDrawCreate(%s, %s)", driver != nullptr ? "guid" : "null",
+           outer != nullptr ? "outer" : "null");
+  if (fails(HeadlessCall::kDirectDrawCreate) || object.alive) return kHeadlessFailure;
+  object.alive = true;
+  object.window = nullptr;
+  *out = &object;
+  return DD_OK;
+}
+
+}  // namespace headless

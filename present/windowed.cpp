@@ -1,0 +1,246 @@
+// The windowed presenter: a centred, resizable window whose client area shows each frame,
+// converted into an offscreen surface of the display's format and stretched onto the primary
+// surface by one clipped blit. DirectDraw at the normal cooperative level.
+
+#include <cstdint>
+
+#include "platform/win32.h"
+#include "present/convert.h"
+#include "present/presenter.h"
+
+namespace {
+
+using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(DDSURFACEDESC) == 108 && sizeof(DDPIXELFORMAT) == 32);
+#endif
+
+struct WindowedPresenter {
+  HMODULE library;
+  IDirectDraw *ddraw;
+  IDirectDrawSurface *primary;
+  IDirectDrawSurface *offscreen;
+  IDirectDrawClipper *clipper;
+  HWND window;
+  HMENU system_menu;
+  int32_t width, height;
+  int32_t window_width, window_height;
+  WNDCLASSA window_class;
+  RowConverter converter;
+  // The screensaver setting found at open, given back at close; only a successful open records
+  // one, so a close after a failed open (or a second close) leaves the setting alone.
+  bool screensaver_recorded;
+  BOOL screensaver_was_active;
+};
+
+WindowedPresenter presenter;
+
+struct ZoomEntry {
+  UINT id;
+  const char *text;
+};
+
+// The zoom factor of a command is its id AND 7.
+constexpr ZoomEntry kZoomEntries[] = {
+    {1025, "Zoom 1 x 1"},
+    {1026, "Zoom 2 x 2"},
+    {1028, "Zoom 4 x 4"},
+};
+constexpr WPARAM kZoomCommandMask = 0xFFFFFFF0, kZoomCommandBase = 1024;
+
+constexpr DWORD kLoadFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+
+bool failed(HRESULT result) {
+  return result < 0;
+}
+
+// Centring offset: an arithmetic shift, so an odd negative difference rounds toward minus
+// infinity.
+int centred(int screen, int32_t size) {
+  return static_cast<int>(static_cast<int32_t>(screen - size) >> 1);
+}
+
+void screen_blit() {
+  if (presenter.primary == nullptr) return;
+  RECT source{0, 0, presenter.width, presenter.height};
+  POINT origin{0, 0};
+  ClientToScreen(presenter.window, &origin);
+  RECT destination{0, 0, 0, 0};
+  GetClientRect(presenter.window, &destination);
+  destination.left += origin.x;
+  destination.top += origin.y;
+  destination.right += origin.x;
+  destination.bottom += origin.y;
+  presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
+}
+
+void zoom(WPARAM command) {
+  const int32_t factor = static_cast<int32_t>(command & 7);
+  const int32_t width = factor * presenter.window_width;
+  const int32_t height = factor * presenter.window_height;
+  const int x = centred(GetSystemMetrics(SM_CXSCREEN), width);
+  const int y = centred(GetSystemMetrics(SM_CYSCREEN), height);
+  SetWindowPos(presenter.window, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      screen_blit();
+      return DefWindowProcA(window, message, wparam, lparam);
+    case WM_CLOSE:
+      screen_close();
+      ExitProcess(0);
+      return 0;
+    case WM_KEYDOWN:
+      if ((wparam & 0xFF) == VK_ESCAPE) {
+        screen_close();
+        ExitProcess(0);
+      }
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & kZoomCommandMask) == kZoomCommandBase) {
+        zoom(wparam);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wparam, lparam);
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+int32_t screen_open(const char *title, int32_t width, int32_t height) {
+  WindowedPresenter &p = presenter;
+  p.width = width;
+  p.height = height;
+
+  p.library = LoadLibraryExA("ddraw.dll", nullptr, kLoadFlags);
+  if (p.library == nullptr) return 0;
+  const FARPROC export_address = GetProcAddress(p.library, "DirectDrawCreate");
+  if (export_address == nullptr) return 0;
+  const auto direct_draw_create =
+      reinterpret_cast<DirectDrawCreateProc>(reinterpret_cast<void (*)()>(export_address));
+  if (failed(direct_draw_create(nullptr, &p.ddraw, nullptr))) return 0;
+
+  const HINSTANCE program = GetModuleHandleA(nullptr);
+  p.window_class = WNDCLASSA{};
+  p.window_class.style = CS_HREDRAW | CS_VREDRAW;
+  p.window_class.lpfnWndProc = window_procedure;
+  p.window_class.hInstance = program;
+  p.window_class.hIcon = LoadIconA(program, "IDI_MAIN");
+  p.window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  p.window_class.lpszClassName = title;
+  RegisterClassA(&p.window_class);
+
+  RECT outer{0, 0, width, height};
+  AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+  const int32_t window_width = outer.right - outer.left;
+  const int32_t window_height = outer.bottom - outer.top;
+  const int x = centred(GetSystemMetrics(SM_CXSCREEN), window_width);
+  const int y = centred(GetSystemMetrics(SM_CYSCREEN), window_height);
+  p.window = CreateWindowExA(0, title, title, WS_OVERLAPPEDWINDOW, x, y, window_width,
+                             window_height, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(p.window, SW_SHOWNORMAL);
+
+  p.system_menu = GetSystemMenu(p.window, FALSE);
+  for (const ZoomEntry &entry : kZoomEntries) {
+    AppendMenuA(p.system_menu, MF_STRING, entry.id, entry.text);
+  }
+  p.window_width = window_width;
+  p.window_height = window_height;
+
+  if (failed(p.ddraw->SetCooperativeLevel(p.window, DDSCL_NORMAL))) return 0;
+
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY;
+  if (failed(p.ddraw->CreateSurface(&desc, &p.primary, nullptr))) return 0;
+
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.dwWidth = static_cast<DWORD>(width);
+  desc.dwHeight = static_cast<DWORD>(height);
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  if (failed(p.ddraw->CreateSurface(&desc, &p.offscreen, nullptr))) return 0;
+
+  if (failed(p.ddraw->CreateClipper(0, &p.clipper, nullptr))) return 0;
+  if (failed(p.clipper->SetHWnd(0, p.window))) return 0;
+  if (failed(p.primary->SetClipper(p.clipper))) return 0;
+
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  if (failed(p.primary->GetPixelFormat(&format))) return 0;
+  if ((format.dwFlags & DDPF_RGB) == 0) return 0;
+  p.converter = converter_select(
+      PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
+  if (p.converter == nullptr) return 0;
+
+  // A setting that cannot be read could not be given back, so it is left as it is.
+  BOOL active = FALSE;
+  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
+    p.screensaver_was_active = active;
+    p.screensaver_recorded = true;
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
+  }
+  return 1;
+}
+
+int32_t screen_flip(const uint32_t *pixels) {
+  WindowedPresenter &p = presenter;
+  MSG message;
+  while (PeekMessageA(&message, p.window, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+
+  p.primary->Restore();
+  p.offscreen->Restore();
+
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  if (failed(p.offscreen->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return 0;
+  uint8_t *const surface = static_cast<uint8_t *>(desc.lpSurface);
+  const uint32_t count = p.width > 0 ? static_cast<uint32_t>(p.width) : 0;
+  for (int32_t row = 0; row < p.height; ++row) {
+    p.converter(pixels + static_cast<intptr_t>(row) * p.width,
+                surface + static_cast<intptr_t>(row) * desc.lPitch, count);
+  }
+  p.offscreen->Unlock(desc.lpSurface);
+
+  screen_blit();
+  Sleep(0);
+  return 1;
+}
+
+void screen_close() {
+  WindowedPresenter &p = presenter;
+  if (p.offscreen != nullptr) {
+    p.offscreen->Release();
+    p.offscreen = nullptr;
+  }
+  if (p.primary != nullptr) {
+    p.primary->Release();
+    p.primary = nullptr;
+  }
+  if (p.ddraw != nullptr) {
+    p.ddraw->RestoreDisplayMode();
+    p.ddraw->SetCooperativeLevel(p.window, DDSCL_NORMAL);
+    p.ddraw->Release();
+    p.ddraw = nullptr;
+    // The clipper went with the object that made it.
+    p.clipper = nullptr;
+  }
+  DestroyWindow(p.window);
+  if (p.library != nullptr) {
+    FreeLibrary(p.library);
+    p.library = nullptr;
+  }
+  if (p.screensaver_recorded) {
+    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(p.screensaver_was_active),
+                          nullptr, 0);
+    p.screensaver_recorded = false;
+  }
+}
