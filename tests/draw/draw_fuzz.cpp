@@ -1,0 +1,387 @@
+// Every drawing routine called with arbitrary int32 arguments and sprite headers, against arrays
+// fenced by guard elements. Under the sanitize preset the guards are also poisoned for the length
+// of each call, so that a stray read is caught as well as a stray write; the sanitizers catch any
+// overflow or other undefined behaviour in the arithmetic.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "draw/framebuffer.h"
+#include "draw/line.h"
+#include "draw/pixel.h"
+#include "draw/span.h"
+#include "draw/sprite.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_FUZZ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_FUZZ_ASAN 1
+#endif
+#endif
+#if defined(TW_FUZZ_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr long kCalls = 1'100'000;
+
+constexpr size_t kGuard = 16;
+constexpr uint32_t kFence = 0xDEADBEEFu;
+constexpr size_t kSpriteCap = 8192;
+constexpr size_t kBlurCap = 4096;
+
+void poison(const void *begin, size_t bytes) {
+#if defined(TW_FUZZ_ASAN)
+  ASAN_POISON_MEMORY_REGION(begin, bytes);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
+void unpoison(const void *begin, size_t bytes) {
+#if defined(TW_FUZZ_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(begin, bytes);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
+// splitmix64: deterministic, so a failure comes back on every run.
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
+  int32_t between(int32_t lo, int32_t hi) {  // inclusive, hi - lo small
+    return lo + static_cast<int32_t>(below(static_cast<uint32_t>(hi - lo + 1)));
+  }
+  int32_t any() { return static_cast<int32_t>(static_cast<uint32_t>(next())); }
+};
+
+constexpr std::array<int32_t, 14> kExtremes = {kMin,  kMin + 1, kMin / 2, -65536, -46341,
+                                               -1,    0,        1,        46341,  65535,
+                                               65536, 1 << 30,  kMax - 1, kMax};
+
+// A coordinate on an axis of the given length: near either edge, at an extreme, on the screen,
+// or anything at all.
+int32_t coordinate(Random &random, int32_t length, int32_t reach = 4) {
+  switch (random.below(8)) {
+    case 0:
+    case 1:
+      return random.between(-reach, reach);
+    case 2:
+    case 3:
+      return length + random.between(-reach, reach);
+    case 4:
+      return kExtremes[random.below(kExtremes.size())];
+    case 5:
+    case 6:
+      return random.between(0, length - 1);
+    default:
+      return random.any();
+  }
+}
+
+// A second end close to the first (clamped into int32), or anywhere: the wide case is made rare
+// where a routine's cost grows with the area it covers.
+int32_t partner(Random &random, int32_t first, int32_t length, uint32_t wide_one_in) {
+  if (random.below(wide_one_in) == 0) return coordinate(random, length);
+  const int64_t other = static_cast<int64_t>(first) + random.between(-8, 8);
+  return static_cast<int32_t>(other < kMin ? kMin : other > kMax ? kMax : other);
+}
+
+uint32_t colour(Random &random) {
+  return random.below(4) == 0 ? static_cast<uint32_t>(random.any())
+                              : static_cast<uint32_t>(random.any()) & 0x00FFFFFFu;
+}
+
+struct FencedFrame {
+  uint32_t before[kGuard];
+  Framebuffer pixels;
+  uint32_t after[kGuard];
+};
+
+std::unique_ptr<FencedFrame> make_frame(Random &random) {
+  auto frame = std::make_unique<FencedFrame>();
+  for (uint32_t &guard : frame->before)
+    guard = kFence;
+  for (uint32_t &guard : frame->after)
+    guard = kFence;
+  for (uint32_t &pixel : frame->pixels)
+    pixel = static_cast<uint32_t>(random.any()) & 0x00FFFFFFu;
+  return frame;
+}
+
+void fence(FencedFrame &frame) {
+  poison(frame.before, sizeof frame.before);
+  poison(frame.after, sizeof frame.after);
+}
+
+bool intact(FencedFrame &frame) {
+  unpoison(frame.before, sizeof frame.before);
+  unpoison(frame.after, sizeof frame.after);
+  for (size_t i = 0; i < kGuard; ++i) {
+    if (frame.before[i] != kFence || frame.after[i] != kFence) return false;
+  }
+  return true;
+}
+
+// An array whose first `count` elements after the leading guard are handed to a routine; the
+// rest of the storage is the trailing guard. Only the guard elements next to the array are
+// checked by value; under the sanitizers all of the storage outside it is poisoned.
+template <class T>
+struct FencedArray {
+  std::vector<T> storage;
+  size_t count = 0;
+
+  explicit FencedArray(size_t capacity) : storage(kGuard + capacity + kGuard) {}
+
+  std::span<T> open(size_t n) {
+    count = n;
+    for (size_t i = 0; i < kGuard; ++i) {
+      storage[i] = static_cast<T>(kFence);
+      storage[kGuard + count + i] = static_cast<T>(kFence);
+    }
+    poison(storage.data(), kGuard * sizeof(T));
+    poison(storage.data() + kGuard + count, (storage.size() - kGuard - count) * sizeof(T));
+    return std::span<T>(storage.data() + kGuard, count);
+  }
+
+  bool intact() {
+    unpoison(storage.data(), storage.size() * sizeof(T));
+    for (size_t i = 0; i < kGuard; ++i) {
+      if (storage[i] != static_cast<T>(kFence)) return false;
+      if (storage[kGuard + count + i] != static_cast<T>(kFence)) return false;
+    }
+    return true;
+  }
+};
+
+// A sprite header and element count: mostly sizes that fit (or miss by one), sometimes sprites
+// wider than the screen, extremes whose product overflows 32 bits, or anything at all.
+void sprite_shape(Random &random, int32_t &w, int32_t &h, size_t &count) {
+  switch (random.below(6)) {
+    case 0:
+    case 1: {
+      w = random.between(1, 64);
+      h = random.between(1, 64);
+      const int64_t fit = static_cast<int64_t>(w) * h + 2 + random.between(-1, 1);
+      count = static_cast<size_t>(fit < 0 ? 0 : fit > int64_t{kSpriteCap} ? kSpriteCap : fit);
+      return;
+    }
+    case 2:
+      w = random.between(630, 700);
+      h = random.between(1, 11);
+      count = static_cast<size_t>(w) * h + 2;
+      return;
+    case 3:
+      w = kExtremes[random.below(kExtremes.size())];
+      h = kExtremes[random.below(kExtremes.size())];
+      count = random.below(kSpriteCap + 1);
+      return;
+    case 4:
+      w = random.between(-2, 40);
+      h = random.between(-2, 40);
+      count = random.below(kSpriteCap + 1);
+      return;
+    default:
+      w = random.any();
+      h = random.any();
+      count = random.below(4) == 0 ? random.below(3) : random.below(kSpriteCap + 1);
+      return;
+  }
+}
+
+// sprite_size worked out in floating point: exact wherever the count is below 2^53, and far
+// above INT32_MAX wherever it is not.
+int32_t expected_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const double w = x1 > x2 ? double(x1) - x2 + 1 : double(x2) - x1 + 1;
+  const double h = y1 > y2 ? double(y1) - y2 + 1 : double(y2) - y1 + 1;
+  const double count = w * h + 2;
+  return count > kMax ? kMax : static_cast<int32_t>(count);
+}
+
+enum Routine {
+  kClear,
+  kLine,
+  kLineAdd,
+  kHline,
+  kVline,
+  kBox,
+  kFillBox,
+  kSpriteSize,
+  kSpriteGet,
+  kSpritePut,
+  kSpritePutTransparent,
+  kSpritePutBlend,
+  kCopy,
+  kCopySelf,
+  kPixel,
+  kBlurFrame,
+  kBlurArray,
+  kRoutines
+};
+
+// The four routines that cost a whole frame per call come up once in 4000 calls between them.
+Routine pick(Random &random) {
+  if (random.below(4000) == 0) {
+    constexpr Routine heavy[] = {kClear, kCopy, kCopySelf, kBlurFrame};
+    return heavy[random.below(4)];
+  }
+  constexpr Routine light[] = {kLine,
+                               kLineAdd,
+                               kHline,
+                               kVline,
+                               kBox,
+                               kFillBox,
+                               kSpriteSize,
+                               kSpriteGet,
+                               kSpritePut,
+                               kSpritePut,
+                               kSpritePutTransparent,
+                               kSpritePutBlend,
+                               kPixel,
+                               kBlurArray};
+  return light[random.below(sizeof light / sizeof light[0])];
+}
+
+TEST(DrawFuzz, ArbitraryArgumentsStayInsideTheirArrays) {
+  Random random{0x7A21'5EEDull};
+  auto frame = make_frame(random);
+  auto source = make_frame(random);
+  FencedArray<int32_t> sprite(kSpriteCap);
+  FencedArray<uint32_t> blur(kBlurCap);
+  for (size_t i = 0; i < sprite.storage.size(); ++i)
+    sprite.storage[i] = random.any() & 0xFFFFFF;
+  for (size_t i = 0; i < blur.storage.size(); ++i)
+    blur.storage[i] = random.any() & 0xFFFFFF;
+
+  long calls[kRoutines] = {};
+  for (long n = 0; n < kCalls; ++n) {
+    const Routine routine = pick(random);
+    ++calls[routine];
+    const int32_t a = coordinate(random, kScreenWidth);
+    const int32_t b = coordinate(random, kScreenHeight);
+    int32_t c = coordinate(random, kScreenWidth);
+    int32_t d = coordinate(random, kScreenHeight);
+    bool sprite_used = false;
+    bool blur_used = false;
+
+    fence(*frame);
+    fence(*source);
+    switch (routine) {
+      case kClear:
+        buffer_clear(frame->pixels);
+        break;
+      case kLine:
+        draw_line(frame->pixels, a, b, c, d, colour(random));
+        break;
+      case kLineAdd:
+        draw_line_add(frame->pixels, a, b, c, d, colour(random));
+        break;
+      case kHline:
+        draw_hline(frame->pixels, a, b, c, colour(random));
+        break;
+      case kVline:
+        draw_vline(frame->pixels, a, b, d, colour(random));
+        break;
+      case kBox:
+        draw_box(frame->pixels, a, b, c, d, colour(random));
+        break;
+      case kFillBox: {
+        // One extent wide at a time, both only rarely: a full-screen fill costs a whole frame.
+        const uint32_t shape = random.below(512);
+        const bool wide_x = shape == 0 || shape % 8 == 1;
+        const bool wide_y = shape == 0 || shape % 8 == 2;
+        c = wide_x ? c : partner(random, a, kScreenWidth, 1u << 30);
+        d = wide_y ? d : partner(random, b, kScreenHeight, 1u << 30);
+        fill_box(frame->pixels, a, b, c, d, colour(random));
+        break;
+      }
+      case kSpriteSize:
+        ASSERT_EQ(sprite_size(a, b, c, d), expected_size(a, b, c, d))
+            << "sprite_size(" << a << ", " << b << ", " << c << ", " << d << ")";
+        break;
+      case kSpriteGet: {
+        c = partner(random, a, kScreenWidth, 3);
+        d = partner(random, b, kScreenHeight, 3);
+        const int32_t needed = sprite_size(a, b, c, d);
+        size_t count = random.below(kSpriteCap + 1);
+        if (random.below(2) == 0 && needed <= static_cast<int32_t>(kSpriteCap)) {
+          count = static_cast<size_t>(needed) - random.below(2);
+        }
+        sprite_get(frame->pixels, a, b, c, d, sprite.open(count));
+        sprite_used = true;
+        break;
+      }
+      case kSpritePut:
+      case kSpritePutTransparent:
+      case kSpritePutBlend: {
+        int32_t w = 0;
+        int32_t h = 0;
+        size_t count = 0;
+        sprite_shape(random, w, h, count);
+        const int32_t x = coordinate(random, kScreenWidth, 72);
+        const int32_t y = coordinate(random, kScreenHeight, 72);
+        const std::span<int32_t> array = sprite.open(count);
+        if (count > 0) array[0] = w;
+        if (count > 1) array[1] = h;
+        if (routine == kSpritePut) sprite_put(frame->pixels, x, y, array);
+        if (routine == kSpritePutTransparent) sprite_put_transparent(frame->pixels, x, y, array);
+        if (routine == kSpritePutBlend) sprite_put_blend(frame->pixels, x, y, array);
+        sprite_used = true;
+        break;
+      }
+      case kCopy:
+        buffer_copy(frame->pixels, source->pixels);
+        break;
+      case kCopySelf:
+        buffer_copy(frame->pixels, frame->pixels);
+        break;
+      case kPixel:
+        draw_pixel(frame->pixels, a, b, colour(random));
+        break;
+      case kBlurFrame:
+        buffer_blur(frame->pixels);
+        break;
+      case kBlurArray: {
+        const size_t count =
+            random.below(8) != 0 ? 1280 + random.between(-2, 3) : random.below(kBlurCap + 1);
+        buffer_blur(blur.open(count));
+        blur_used = true;
+        break;
+      }
+      case kRoutines:
+        break;
+    }
+    const bool frames_intact = intact(*frame) && intact(*source);
+    const bool sprite_intact = !sprite_used || sprite.intact();
+    const bool blur_intact = !blur_used || blur.intact();
+    ASSERT_TRUE(frames_intact && sprite_intact && blur_intact)
+        << "call " << n << ": routine " << routine << " with " << a << ", " << b << ", " << c
+        << ", " << d << "; sprite count " << sprite.count << ", header "
+        << (sprite.count > 1 ? sprite.storage[kGuard] : 0) << " x "
+        << (sprite.count > 1 ? sprite.storage[kGuard + 1] : 0) << "; blur count " << blur.count;
+  }
+  // Every routine must have had its share, the whole-frame ones included.
+  for (int r = 0; r < kRoutines; ++r)
+    EXPECT_GT(calls[r], 25) << "routine " << r;
+}
+
+}  // namespace
