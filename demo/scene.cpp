@@ -121,20 +121,27 @@ void scene_draw_copy() {
   r.R32 = static_cast<float>(cb * sa);
   r.R33 = static_cast<float>(cb * ca);
 
+  // Rotate all eight corners first, then project them: independent chains the processor can
+  // overlap, where one corner at a time would wait on each rounding in turn.
   const Real s = scale;
-  for (auto &corner : vertices) {
-    for (Vertex &v : corner) {
-      const Real px = static_cast<float>(s * v.x);
-      const Real py = static_cast<float>(s * v.y);
-      const Real pz = static_cast<float>(s * v.z);
-      const Real rx = static_cast<float>((r.R11 * px + r.R12 * py) + r.R13 * pz);
-      const Real ry = static_cast<float>((r.R21 * px + r.R22 * py) + r.R23 * pz);
-      const Real rz = static_cast<float>((r.R31 * px + r.R32 * py) + r.R33 * pz);
-      const int32_t depth = nearest(kFocal - rz);
-      if (depth > 0) {
-        v.sx = nearest((kFocal * rx) / depth + kCentreX);
-        v.sy = nearest(-((kFocal * ry) / depth) + kCentreY);
-      }
+  float rotated[8][3];
+  Vertex *corners = &vertices[0][0];
+  for (int k = 0; k < 8; ++k) {
+    const Vertex &v = corners[k];
+    const Real px = static_cast<float>(s * v.x);
+    const Real py = static_cast<float>(s * v.y);
+    const Real pz = static_cast<float>(s * v.z);
+    rotated[k][0] = static_cast<float>((r.R11 * px + r.R12 * py) + r.R13 * pz);
+    rotated[k][1] = static_cast<float>((r.R21 * px + r.R22 * py) + r.R23 * pz);
+    rotated[k][2] = static_cast<float>((r.R31 * px + r.R32 * py) + r.R33 * pz);
+  }
+  int32_t depths[8];
+  for (int k = 0; k < 8; ++k)
+    depths[k] = nearest(kFocal - rotated[k][2]);
+  for (int k = 0; k < 8; ++k) {
+    if (depths[k] > 0) {
+      corners[k].sx = nearest((kFocal * rotated[k][0]) / depths[k] + kCentreX);
+      corners[k].sy = nearest(-((kFocal * rotated[k][1]) / depths[k]) + kCentreY);
     }
   }
 
