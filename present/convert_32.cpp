@@ -1,11 +1,153 @@
-#include "present/convert.h"
-#include "present/convert_pixel.h"
+#include <cstring>
 
-void block_copy(void *destination, const void *source, size_t byte_count) {
+#include "present/convert.h"
+#include "present/convert_paths.h"
+
+// block_copy and the two 32-bit layouts. No MMX anywhere, so no EMMS is needed: the scene's
+// x87 arithmetic after a frame is safe.
+
+namespace {
+
+void copy_bytes(uint8_t *to, const uint8_t *from, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    to[i] = from[i];
+}
+
+#if defined(TW_CONVERT_SSE2)
+// 64-byte blocks; returns the bytes done.
+size_t copy_blocks_sse2(uint8_t *to, const uint8_t *from, size_t count) {
+  const size_t blocks = count / 64;
+  for (size_t b = 0; b < blocks; ++b, to += 64, from += 64) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 32));
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), v1);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 32), v2);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 48), v3);
+  }
+  return blocks * 64;
+}
+#endif
+
+#if defined(TW_CONVERT_AVX2)
+// 128-byte blocks; returns the bytes done.
+TW_TARGET_AVX2 size_t copy_blocks_avx2(uint8_t *to, const uint8_t *from, size_t count) {
+  const size_t blocks = count / 128;
+  for (size_t b = 0; b < blocks; ++b, to += 128, from += 128) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
+    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 64));
+    const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 96));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), v0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32), v1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 64), v2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 96), v3);
+  }
+  return blocks * 128;
+}
+#endif
+
+void block_copy_plain(void *destination, const void *source, size_t byte_count) {
+  copy_bytes(static_cast<uint8_t *>(destination), static_cast<const uint8_t *>(source), byte_count);
+}
+
+#if defined(TW_CONVERT_SSE2)
+void block_copy_sse2(void *destination, const void *source, size_t byte_count) {
   auto *to = static_cast<uint8_t *>(destination);
   const auto *from = static_cast<const uint8_t *>(source);
-  for (size_t i = 0; i < byte_count; ++i)
-    to[i] = from[i];
+  const size_t done = copy_blocks_sse2(to, from, byte_count);
+  copy_bytes(to + done, from + done, byte_count - done);
+}
+#endif
+
+#if defined(TW_CONVERT_AVX2)
+void block_copy_avx2(void *destination, const void *source, size_t byte_count) {
+  auto *to = static_cast<uint8_t *>(destination);
+  const auto *from = static_cast<const uint8_t *>(source);
+  size_t done = copy_blocks_avx2(to, from, byte_count);
+  done += copy_blocks_sse2(to + done, from + done, byte_count - done);
+  copy_bytes(to + done, from + done, byte_count - done);
+}
+#endif
+
+template <void (*Copy)(void *, const void *, size_t)>
+void copy_row(const uint32_t *source, uint8_t *destination, uint32_t count) {
+  Copy(destination, source, size_t{count} * 4);
+}
+
+#if defined(TW_CONVERT_SSE2)
+// 8 pixels a block.
+uint32_t bgr32_blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
+  const uint32_t blocks = count / 8;
+  for (uint32_t b = 0; b < blocks; ++b, source += 32, destination += 32) {
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination), swap_red_blue_sse2(p0));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16), swap_red_blue_sse2(p1));
+  }
+  return blocks * 8;
+}
+#endif
+
+#if defined(TW_CONVERT_AVX2)
+// 16 pixels a block; one byte shuffle per 8 pixels, the top byte taken from nowhere (zero).
+TW_TARGET_AVX2 uint32_t bgr32_blocks_avx2(const uint8_t *source, uint8_t *destination,
+                                          uint32_t count) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1, 2,
+                                         1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+  const uint32_t blocks = count / 16;
+  for (uint32_t b = 0; b < blocks; ++b, source += 64, destination += 64) {
+    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(destination), _mm256_shuffle_epi8(p0, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(destination + 32),
+                        _mm256_shuffle_epi8(p1, order));
+  }
+  return blocks * 16;
+}
+#endif
+
+}  // namespace
+
+const ConverterPaths kPathsRgb32 = {
+    copy_row<block_copy_plain>,
+#if defined(TW_CONVERT_SSE2)
+    copy_row<block_copy_sse2>,
+#else
+    nullptr,
+#endif
+#if defined(TW_CONVERT_AVX2)
+    copy_row<block_copy_avx2>,
+#else
+    nullptr,
+#endif
+};
+
+const ConverterPaths kPathsBgr32 = {
+    convert_row<nullptr, pixel_bgr32, 4>,
+#if defined(TW_CONVERT_SSE2)
+    convert_row<bgr32_blocks_sse2, pixel_bgr32, 4>,
+#else
+    nullptr,
+#endif
+#if defined(TW_CONVERT_AVX2)
+    convert_row<bgr32_blocks_avx2, pixel_bgr32, 4>,
+#else
+    nullptr,
+#endif
+};
+
+void block_copy(void *destination, const void *source, size_t byte_count) {
+#if defined(TW_CONVERT_AVX2)
+  if (convert_avx2_usable()) return block_copy_avx2(destination, source, byte_count);
+#endif
+#if defined(TW_CONVERT_SSE2)
+  block_copy_sse2(destination, source, byte_count);
+#else
+  block_copy_plain(destination, source, byte_count);
+#endif
 }
 
 void convert_rgb32(const uint32_t *source, uint8_t *destination, uint32_t count) {
@@ -13,6 +155,5 @@ void convert_rgb32(const uint32_t *source, uint8_t *destination, uint32_t count)
 }
 
 void convert_bgr32(const uint32_t *source, uint8_t *destination, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    store32(destination + 4 * size_t{i}, pixel_bgr32(pixel_load(source, i)));
+  converter_fastest(kPathsBgr32)(source, destination, count);
 }

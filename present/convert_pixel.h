@@ -3,6 +3,7 @@
 // One pixel of each surface layout, and unaligned little-endian access to rows. The block paths
 // must give exactly these results; the tails and the plain build use them directly.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,19 @@ inline void store32(uint8_t *destination, uint32_t value) {
   destination[1] = static_cast<uint8_t>(value >> 8);
   destination[2] = static_cast<uint8_t>(value >> 16);
   destination[3] = static_cast<uint8_t>(value >> 24);
+}
+
+// The low Bytes bytes of value, low byte first.
+template <size_t Bytes>
+void store_pixel(uint8_t *destination, uint32_t value) {
+  static_assert(Bytes >= 2 && Bytes <= 4);
+  if constexpr (Bytes == 2) store16(destination, value);
+  if constexpr (Bytes == 3) store24(destination, value);
+  if constexpr (Bytes == 4) store32(destination, value);
+}
+
+inline uint32_t pixel_rgb32(uint32_t p) {
+  return p;
 }
 
 // Red and blue exchanged, green kept, the top byte cleared: 0x00BBGGRR.

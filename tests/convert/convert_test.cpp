@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "present/convert.h"
+#include "present/convert_paths.h"
 
 namespace {
 
@@ -17,27 +19,27 @@ void put(Bytes &out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
     out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
-uint32_t red(uint32_t p) {
-  return (p >> 16) & 0xFF;
+uint8_t red(uint32_t p) {
+  return static_cast<uint8_t>(p >> 16);
 }
-uint32_t green(uint32_t p) {
-  return (p >> 8) & 0xFF;
+uint8_t green(uint32_t p) {
+  return static_cast<uint8_t>(p >> 8);
 }
-uint32_t blue(uint32_t p) {
-  return p & 0xFF;
+uint8_t blue(uint32_t p) {
+  return static_cast<uint8_t>(p);
 }
 
 void expect_rgb32(Bytes &out, uint32_t p) {
   put(out, p, 4);
 }
 void expect_bgr32(Bytes &out, uint32_t p) {
-  put(out, red(p) | green(p) << 8 | blue(p) << 16, 4);
+  out.insert(out.end(), {red(p), green(p), blue(p), 0});
 }
 void expect_rgb24(Bytes &out, uint32_t p) {
-  out.insert(out.end(), {uint8_t(blue(p)), uint8_t(green(p)), uint8_t(red(p))});
+  out.insert(out.end(), {blue(p), green(p), red(p)});
 }
 void expect_bgr24(Bytes &out, uint32_t p) {
-  out.insert(out.end(), {uint8_t(red(p)), uint8_t(green(p)), uint8_t(blue(p))});
+  out.insert(out.end(), {red(p), green(p), blue(p)});
 }
 void expect_rgb565(Bytes &out, uint32_t p) {
   put(out, (red(p) >> 3) << 11 | (green(p) >> 2) << 5 | blue(p) >> 3, 2);
@@ -57,20 +59,43 @@ struct Layout {
   RowConverter convert;
   size_t bytes;
   void (*expect)(Bytes &, uint32_t);
+  const ConverterPaths *paths;
 };
 
 const Layout kLayouts[] = {
-    {"rgb32", convert_rgb32, 4, expect_rgb32},    {"bgr32", convert_bgr32, 4, expect_bgr32},
-    {"rgb24", convert_rgb24, 3, expect_rgb24},    {"bgr24", convert_bgr24, 3, expect_bgr24},
-    {"rgb565", convert_rgb565, 2, expect_rgb565}, {"bgr565", convert_bgr565, 2, expect_bgr565},
-    {"rgb555", convert_rgb555, 2, expect_rgb555}, {"bgr555", convert_bgr555, 2, expect_bgr555},
+    {"rgb32", convert_rgb32, 4, expect_rgb32, &kPathsRgb32},
+    {"bgr32", convert_bgr32, 4, expect_bgr32, &kPathsBgr32},
+    {"rgb24", convert_rgb24, 3, expect_rgb24, &kPathsRgb24},
+    {"bgr24", convert_bgr24, 3, expect_bgr24, &kPathsBgr24},
+    {"rgb565", convert_rgb565, 2, expect_rgb565, &kPathsRgb565},
+    {"bgr565", convert_bgr565, 2, expect_bgr565, &kPathsBgr565},
+    {"rgb555", convert_rgb555, 2, expect_rgb555, &kPathsRgb555},
+    {"bgr555", convert_bgr555, 2, expect_bgr555, &kPathsBgr555},
 };
 
-const Layout &layout(const char *name) {
+// Each converter as the programs call it, and each instruction-set path behind it that this
+// build has and this processor runs, so that paths this machine would not pick are checked too.
+struct Variant {
+  std::string name;
+  const Layout *layout;
+  RowConverter convert;
+};
+
+void PrintTo(const Variant &v, std::ostream *os) {
+  *os << v.name;
+}
+
+std::vector<Variant> variants() {
+  std::vector<Variant> all;
   for (const Layout &l : kLayouts) {
-    if (std::strcmp(l.name, name) == 0) return l;
+    all.push_back({l.name, &l, l.convert});
+    all.push_back({std::string(l.name) + "_plain", &l, l.paths->plain});
+    if (l.paths->sse2) all.push_back({std::string(l.name) + "_sse2", &l, l.paths->sse2});
+    if (l.paths->avx2 && convert_avx2_usable()) {
+      all.push_back({std::string(l.name) + "_avx2", &l, l.paths->avx2});
+    }
   }
-  std::abort();
+  return all;
 }
 
 // Source pixels fenced by inaccessible pages, so that a read of even one byte before or after
@@ -94,8 +119,8 @@ struct FencedSource {
 
   // The row starts offset bytes after the lower fence.
   uint8_t *at_start(size_t offset) { return base + page + offset; }
-  // The row ends 0 to 3 bytes before the upper fence and starts offset bytes past a 4-byte
-  // boundary (flush with the fence when offset is 0).
+  // The row starts offset bytes past a 4-byte boundary and ends 0 to 3 bytes before the upper
+  // fence (flush with it when offset is 0).
   uint8_t *at_end(size_t row_bytes, size_t offset) {
     return base + page + span - row_bytes - (4 - offset) % 4;
   }
@@ -104,34 +129,30 @@ struct FencedSource {
 constexpr size_t kGuard = 32;       // bytes before the row
 constexpr size_t kPitchSlack = 64;  // the rest of the surface row after the converted bytes
 
-// Converts count pixels from source_bytes into a row that starts dest_offset bytes into a
-// guarded buffer, and checks the row against the layout's formula and every other byte
-// against the fill.
-void check_row(const Layout &l, const uint8_t *source_bytes, const std::vector<uint32_t> &pixels,
+// Converts the pixels (a copy of them lies at source_bytes) into a row that starts dest_offset
+// bytes into a guarded buffer, and checks the row against the layout's formula and every other
+// byte against the fill.
+void check_row(const Variant &v, const uint8_t *source_bytes, const std::vector<uint32_t> &pixels,
                size_t dest_offset, uint8_t fill) {
+  const Layout &l = *v.layout;
   const uint32_t count = static_cast<uint32_t>(pixels.size());
-  const size_t row = count * l.bytes;
-  Bytes buffer(kGuard + dest_offset + row + kPitchSlack, fill);
-  l.convert(reinterpret_cast<const uint32_t *>(source_bytes), buffer.data() + kGuard + dest_offset,
+  Bytes buffer(kGuard + dest_offset + count * l.bytes + kPitchSlack, fill);
+  v.convert(reinterpret_cast<const uint32_t *>(source_bytes), buffer.data() + kGuard + dest_offset,
             count);
 
   Bytes expected(kGuard + dest_offset, fill);
   for (uint32_t p : pixels)
     l.expect(expected, p);
   expected.resize(buffer.size(), fill);
-  ASSERT_EQ(buffer, expected) << l.name << " count " << count << " dest offset " << dest_offset;
+  ASSERT_EQ(buffer, expected) << v.name << " count " << count << " dest offset " << dest_offset;
 }
 
-void PrintTo(const Layout &l, std::ostream *os) {
-  *os << l.name;
-}
+class ConverterTest : public testing::TestWithParam<Variant> {};
 
-class ConverterTest : public testing::TestWithParam<Layout> {};
-
-// Every count through a few blocks, with the tail of every length, from aligned and unaligned
-// sources against both fences, into aligned and unaligned rows with guards on both sides.
+// Every count through a few blocks of every path, with tails of every length, random pixels
+// with the top byte set as often as not, from aligned and unaligned sources against both
+// fences, into aligned and unaligned rows with guards on both sides.
 TEST_P(ConverterTest, EveryCountMatchesFormulaAndStaysInsideRow) {
-  const Layout &l = GetParam();
   FencedSource fenced;
   std::mt19937 random(1234);
   for (uint32_t count = 0; count <= 150; ++count) {
@@ -143,7 +164,7 @@ TEST_P(ConverterTest, EveryCountMatchesFormulaAndStaysInsideRow) {
            {fenced.at_start(source_offset), fenced.at_end(count * 4, source_offset)}) {
         if (count) std::memcpy(source, pixels.data(), count * 4);
         for (size_t dest_offset = 0; dest_offset < 4; ++dest_offset) {
-          check_row(l, source, pixels, dest_offset, 0xA5);
+          check_row(GetParam(), source, pixels, dest_offset, 0xA5);
           if (HasFatalFailure()) return;
         }
       }
@@ -154,13 +175,12 @@ TEST_P(ConverterTest, EveryCountMatchesFormulaAndStaysInsideRow) {
 // A whole framebuffer row, twice with complementary fills so that no guard byte can pass by
 // happening to hold what the converter would have written.
 TEST_P(ConverterTest, ScreenRowLeavesPitchUntouched) {
-  const Layout &l = GetParam();
   std::mt19937 random(99);
   std::vector<uint32_t> pixels(640);
   for (uint32_t &p : pixels)
     p = static_cast<uint32_t>(random()) & 0x00FFFFFF;
   for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
-    check_row(l, reinterpret_cast<const uint8_t *>(pixels.data()), pixels, 0, fill);
+    check_row(GetParam(), reinterpret_cast<const uint8_t *>(pixels.data()), pixels, 0, fill);
   }
 }
 
@@ -182,9 +202,9 @@ TEST_P(ConverterTest, FloatingPointUsableAfterwards) {
   EXPECT_EQ(x * x + 0.75L, 3.0L);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ConverterTest, testing::ValuesIn(kLayouts),
-                         [](const testing::TestParamInfo<Layout> &info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Paths, ConverterTest, testing::ValuesIn(variants()),
+                         [](const testing::TestParamInfo<Variant> &info) {
+                           return info.param.name;
                          });
 
 struct FixedCase {
@@ -221,28 +241,31 @@ const FixedCase kFixedCases[] = {
 };
 
 // The fixed pixels, alone (the tail) and repeated over a row of several blocks (the block
-// path), must give the listed bytes at every position.
+// path), give the listed bytes at every position, on every path.
 TEST(ConverterFixed, KnownPixels) {
-  for (const FixedCase &c : kFixedCases) {
-    const Layout &l = layout(c.layout);
-    for (uint32_t count : {1u, 67u}) {
-      std::vector<uint32_t> pixels(count, c.pixel);
-      Bytes row(count * l.bytes);
-      l.convert(pixels.data(), row.data(), count);
-      for (uint32_t i = 0; i < count; ++i) {
-        ASSERT_EQ(Bytes(row.begin() + i * l.bytes, row.begin() + (i + 1) * l.bytes), c.bytes)
-            << c.layout << " pixel " << std::hex << c.pixel << std::dec << " at " << i;
+  for (const Variant &v : variants()) {
+    for (const FixedCase &c : kFixedCases) {
+      if (std::strcmp(c.layout, v.layout->name) != 0) continue;
+      const size_t bytes = v.layout->bytes;
+      for (uint32_t count : {1u, 67u}) {
+        std::vector<uint32_t> pixels(count, c.pixel);
+        Bytes row(count * bytes);
+        v.convert(pixels.data(), row.data(), count);
+        for (uint32_t i = 0; i < count; ++i) {
+          ASSERT_EQ(Bytes(row.begin() + i * bytes, row.begin() + (i + 1) * bytes), c.bytes)
+              << v.name << " pixel " << std::hex << c.pixel << std::dec << " at " << i;
+        }
       }
     }
   }
 }
 
+// Byte counts that are not whole pixels, from and to any alignment.
 TEST(BlockCopy, CopiesExactlyTheBytesAskedFor) {
   std::vector<uint8_t> source(300);
   for (size_t i = 0; i < source.size(); ++i)
     source[i] = static_cast<uint8_t>(i * 7 + 1);
-  for (size_t count :
-       {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{200}, size_t{290}}) {
+  for (size_t count : {0, 1, 15, 63, 64, 65, 127, 128, 129, 200, 290}) {
     for (size_t offset = 0; offset < 8; ++offset) {
       Bytes destination(count + 16, 0xEE);
       block_copy(destination.data() + offset % 4, source.data() + offset, count);
