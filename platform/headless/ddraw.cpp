@@ -39,6 +39,14 @@ struct Surface final : IDirectDrawSurface {
   Clipper *clipper;
 
   const char *role() const { return primary ? "primary" : "offscreen"; }
+  // The primary surface is the screen as it is now, even after the test changed its size.
+  void follow_screen() {
+    if (!primary) return;
+    width = desktop.screen_width;
+    height = desktop.screen_height;
+    pitch = desktop.pitch;
+    format = desktop.format;
+  }
   uint8_t *memory() { return primary ? desktop.screen.data() : own.data(); }
 
   ULONG Release() override {
@@ -55,6 +63,7 @@ struct Surface final : IDirectDrawSurface {
   HRESULT GetPixelFormat(DDPIXELFORMAT *out) override {
     log_call("GetPixelFormat(%s)", role());
     if (fails(HeadlessCall::kGetPixelFormat)) return kHeadlessFailure;
+    follow_screen();
     if (out == nullptr || out->dwSize != sizeof(DDPIXELFORMAT)) return kInvalidParams;
     *out = format;
     return DD_OK;
@@ -63,6 +72,7 @@ struct Surface final : IDirectDrawSurface {
   HRESULT Lock(RECT *rect, DDSURFACEDESC *desc, DWORD flags, HANDLE event) override {
     log_call("Lock(%s, %s, 0x%x, %p)", role(), rect != nullptr ? "rect" : "null", flags, event);
     if (fails(HeadlessCall::kLock)) return kHeadlessFailure;
+    follow_screen();
     if (lost) return kHeadlessSurfaceLost;
     if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC) || rect != nullptr) {
       return kInvalidParams;
@@ -80,6 +90,7 @@ struct Surface final : IDirectDrawSurface {
   HRESULT Restore() override {
     log_call("Restore(%s)", role());
     if (fails(HeadlessCall::kRestore)) return kHeadlessFailure;
+    follow_screen();
     if (lost) {
       lost = false;
       const int32_t row = width * bytes_per_pixel(format);
@@ -133,6 +144,7 @@ Clipper clippers[kMaxClippers];
 
 HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT *source_rect,
                      DWORD flags, DDBLTFX *effects) {
+  follow_screen();
   Surface *source = static_cast<Surface *>(source_surface);
   const RECT whole_source = source != nullptr ? RECT{0, 0, source->width, source->height} : RECT{};
   const RECT d = destination != nullptr ? *destination : RECT{0, 0, width, height};

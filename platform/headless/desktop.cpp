@@ -29,6 +29,7 @@ struct WindowClass {
 struct Queued {
   MSG message;
   bool for_thread;
+  int32_t wait;  // empty pumps still to pass before it can be seen
 };
 
 struct Session {
@@ -73,9 +74,10 @@ HWND handle_of(Window *window) {
   return reinterpret_cast<HWND>(window);
 }
 
-void post(UINT message, WPARAM wparam, LPARAM lparam, bool for_thread) {
+void post(UINT message, WPARAM wparam, LPARAM lparam, bool for_thread, int32_t wait) {
   if (session.queued == kMaxQueued) std::abort();  // a test scripted far too much
-  session.queue[session.queued++] = {MSG{nullptr, message, wparam, lparam, 0, {0, 0}}, for_thread};
+  session.queue[session.queued++] = {MSG{nullptr, message, wparam, lparam, 0, {0, 0}}, for_thread,
+                                     wait};
 }
 
 LRESULT send(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -172,11 +174,15 @@ void headless_fail(HeadlessCall call, uint32_t occurrence) {
 }
 
 void headless_post(UINT message, WPARAM wparam, LPARAM lparam) {
-  post(message, wparam, lparam, false);
+  post(message, wparam, lparam, false, 0);
+}
+
+void headless_post_later(UINT message, WPARAM wparam, LPARAM lparam, int32_t frames) {
+  post(message, wparam, lparam, false, frames);
 }
 
 void headless_post_thread(UINT message, WPARAM wparam, LPARAM lparam) {
-  post(message, wparam, lparam, true);
+  post(message, wparam, lparam, true, 0);
 }
 
 int32_t headless_queued() {
@@ -402,7 +408,7 @@ BOOL WINAPI PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT 
   Window *target = window != nullptr ? window_of(window) : latest_window();
   for (int32_t i = 0; i < session.queued; ++i) {
     const Queued &queued = session.queue[i];
-    if (queued.for_thread && window != nullptr) continue;
+    if (queued.wait > 0 || (queued.for_thread && window != nullptr)) continue;
     *message = queued.message;
     if (!queued.for_thread) message->hwnd = handle_of(target);
     if ((remove & PM_REMOVE) != 0) {
@@ -411,6 +417,9 @@ BOOL WINAPI PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT 
       --session.queued;
     }
     return TRUE;
+  }
+  for (int32_t i = 0; i < session.queued; ++i) {
+    if (session.queue[i].wait > 0) --session.queue[i].wait;
   }
   return FALSE;
 }
@@ -446,6 +455,9 @@ BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT prof
   if (action == SPI_SETSCREENSAVEACTIVE) {
     desktop.screensaver = param != 0 ? TRUE : FALSE;
     return TRUE;
+  }
+  for (int32_t i = 0; i < session.queued; ++i) {
+    if (session.queue[i].wait > 0) --session.queue[i].wait;
   }
   return FALSE;
 }

@@ -51,6 +51,9 @@ void headless_fail(HeadlessCall call, uint32_t occurrence);
 
 // Queues a message for the presenter's window (the one the pump asks for).
 void headless_post(UINT message, WPARAM wparam, LPARAM lparam);
+// Queues a message that the pump sees only after it has come up empty `frames` times (each
+// screen_flip's pump ends that way once): a message in the middle of a run.
+void headless_post_later(UINT message, WPARAM wparam, LPARAM lparam, int32_t frames);
 // Queues a message for the thread, with no window; a pump filtered on a window leaves it.
 void headless_post_thread(UINT message, WPARAM wparam, LPARAM lparam);
 // Messages still queued, for any window or none.
