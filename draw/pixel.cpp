@@ -15,12 +15,11 @@ void draw_pixel(Framebuffer &framebuffer, int32_t x, int32_t y, uint32_t colour)
 
 namespace {
 
-// A neighbour's channels each shifted right by 2, left in place: red is pixel >> 16 unmasked,
-// so its quarter is pixel >> 18. The four quarters of a channel sum to at most 252, so adding
-// whole quartered pixels never carries from one channel into the next.
-inline uint32_t quarter(uint32_t pixel) {
-  return ((pixel >> 18) << 16) | ((pixel >> 2) & 0x3F3Fu);
-}
+// A neighbour's channels each shifted right by 2, left in place. Red is pixel >> 16 unmasked,
+// so its quarter keeps bits 18 to 31; green and blue drop their two low bits. The four quarters
+// of a channel sum to at most 252, so adding whole quartered pixels never carries from one
+// channel into the next.
+inline uint32_t quarter(uint32_t pixel) { return (pixel >> 2) & 0x3FFF3F3Fu; }
 
 }  // namespace
 

@@ -6,8 +6,23 @@
 
 namespace {
 
+// Long runs (several whole rows) go to the string store, which writes whole cache lines without
+// reading them first and keeps up with memset; vector stores lose about a quarter on a full
+// screen, and win on anything up to a row. The sanitizers cannot see inside the asm, so their
+// builds keep the plain loop.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SANITIZE_ADDRESS__)
+#define TW_FILL_STRING_STORE 1
+#endif
+constexpr ptrdiff_t kStringStoreRun = 8192;
+
 // Eight stores per step: GCC turns the group into vector stores even at -O2.
 void fill_run(uint32_t *pixels, ptrdiff_t count, uint32_t colour) {
+#if defined(TW_FILL_STRING_STORE)
+  if (count >= kStringStoreRun) {
+    __asm__ __volatile__("rep stosl" : "+D"(pixels), "+c"(count) : "a"(colour) : "memory");
+    return;
+  }
+#endif
   ptrdiff_t i = 0;
   for (; i + 8 <= count; i += 8) {
     pixels[i] = colour;
