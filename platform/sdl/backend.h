@@ -1,0 +1,40 @@
+#pragma once
+
+// Inside the SDL2 backend: the state that its Win32 and DirectDraw halves share.
+
+#include <SDL.h>
+
+#include "platform/win32.h"
+
+namespace sdl_backend {
+
+constexpr int kMaxMenuEntries = 8;
+
+struct MenuEntry {
+  UINT_PTR id;
+  char text[64];
+};
+
+struct Window {
+  bool exists;
+  SDL_Window *window;
+  WNDPROC proc;
+  DWORD style;
+  bool paint_pending;
+  int32_t menu_count;
+  MenuEntry menu[kMaxMenuEntries];
+};
+
+// Starts SDL's video once; false when no real display can be reached (no driver, or only SDL's
+// dummy and offscreen ones, which show nothing to anybody).
+bool video_ready();
+
+Window *window_of(HWND handle);
+HWND handle_of(Window *window);
+
+// Called when a window's size changed: its surface must come back through Restore.
+void surfaces_lost(SDL_Window *window);
+
+HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+
+}  // namespace sdl_backend
