@@ -31,24 +31,6 @@ size_t copy_blocks_sse2(uint8_t *to, const uint8_t *from, size_t count) {
 }
 #endif
 
-#if defined(TW_CONVERT_AVX2)
-// 128-byte blocks; returns the bytes done.
-TW_TARGET_AVX2 size_t copy_blocks_avx2(uint8_t *to, const uint8_t *from, size_t count) {
-  const size_t blocks = count / 128;
-  for (size_t b = 0; b < blocks; ++b, to += 128, from += 128) {
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32));
-    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 64));
-    const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 96));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), v0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32), v1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 64), v2);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 96), v3);
-  }
-  return blocks * 128;
-}
-#endif
-
 void block_copy_plain(void *destination, const void *source, size_t byte_count) {
   copy_bytes(static_cast<uint8_t *>(destination), static_cast<const uint8_t *>(source), byte_count);
 }
@@ -58,16 +40,6 @@ void block_copy_sse2(void *destination, const void *source, size_t byte_count) {
   auto *to = static_cast<uint8_t *>(destination);
   const auto *from = static_cast<const uint8_t *>(source);
   const size_t done = copy_blocks_sse2(to, from, byte_count);
-  copy_bytes(to + done, from + done, byte_count - done);
-}
-#endif
-
-#if defined(TW_CONVERT_AVX2)
-void block_copy_avx2(void *destination, const void *source, size_t byte_count) {
-  auto *to = static_cast<uint8_t *>(destination);
-  const auto *from = static_cast<const uint8_t *>(source);
-  size_t done = copy_blocks_avx2(to, from, byte_count);
-  done += copy_blocks_sse2(to + done, from + done, byte_count - done);
   copy_bytes(to + done, from + done, byte_count - done);
 }
 #endif
@@ -111,6 +83,8 @@ TW_TARGET_AVX2 uint32_t bgr32_blocks_avx2(const uint8_t *source, uint8_t *destin
 
 }  // namespace
 
+// A copy is bound by memory: 32-byte stores, aligned or not, and rep movsb measured no faster
+// than the SSE2 blocks on an AVX2 machine, so there is no AVX2 copy.
 const ConverterPaths kPathsRgb32 = {
     copy_row<block_copy_plain>,
 #if defined(TW_CONVERT_SSE2)
@@ -118,11 +92,7 @@ const ConverterPaths kPathsRgb32 = {
 #else
     nullptr,
 #endif
-#if defined(TW_CONVERT_AVX2)
-    copy_row<block_copy_avx2>,
-#else
     nullptr,
-#endif
 };
 
 const ConverterPaths kPathsBgr32 = {
@@ -140,9 +110,6 @@ const ConverterPaths kPathsBgr32 = {
 };
 
 void block_copy(void *destination, const void *source, size_t byte_count) {
-#if defined(TW_CONVERT_AVX2)
-  if (convert_avx2_usable()) return block_copy_avx2(destination, source, byte_count);
-#endif
 #if defined(TW_CONVERT_SSE2)
   block_copy_sse2(destination, source, byte_count);
 #else
