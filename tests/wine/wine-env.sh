@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine helpers. Every run uses a prefix of the build's own, stays quiet, and can
 # never stop to ask a question: no debugger on a crash, no Mono or Gecko installer, no menu
 # entries written into the user's desktop.
