@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <random>
@@ -101,11 +106,26 @@ std::vector<Variant> variants() {
 // Source pixels fenced by inaccessible pages, so that a read of even one byte before or after
 // the row faults in every build, not only under the address sanitizer.
 struct FencedSource {
-  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t page = 4096;
   size_t span = 4 * page;  // room for the longest row with any offset
   uint8_t *base = nullptr;
 
+#if defined(_WIN32)
   FencedSource() {
+    base = static_cast<uint8_t *>(
+        VirtualAlloc(nullptr, span + 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (base == nullptr) std::abort();
+    DWORD was;
+    VirtualProtect(base, page, PAGE_NOACCESS, &was);
+    VirtualProtect(base + page + span, page, PAGE_NOACCESS, &was);
+  }
+  ~FencedSource() {
+    VirtualFree(base, 0, MEM_RELEASE);
+  }
+#else
+  FencedSource() {
+    page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    span = 4 * page;
     void *map =
         mmap(nullptr, span + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) std::abort();
@@ -113,12 +133,17 @@ struct FencedSource {
     mprotect(base, page, PROT_NONE);
     mprotect(base + page + span, page, PROT_NONE);
   }
-  ~FencedSource() { munmap(base, span + 2 * page); }
+  ~FencedSource() {
+    munmap(base, span + 2 * page);
+  }
+#endif
   FencedSource(const FencedSource &) = delete;
   FencedSource &operator=(const FencedSource &) = delete;
 
   // The row starts offset bytes after the lower fence.
-  uint8_t *at_start(size_t offset) { return base + page + offset; }
+  uint8_t *at_start(size_t offset) {
+    return base + page + offset;
+  }
   // The row starts offset bytes past a 4-byte boundary and ends 0 to 3 bytes before the upper
   // fence (flush with it when offset is 0).
   uint8_t *at_end(size_t row_bytes, size_t offset) {
