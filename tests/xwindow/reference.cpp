@@ -1,0 +1,67 @@
+#include "tests/xwindow/reference.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "tests/xwindow/xsession.h"
+
+std::vector<Frame> capture_frames(uint32_t ticks) {
+  char pattern[] = "/tmp/tw-reference-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return {};
+  const std::string directory = pattern;
+  std::vector<Frame> frames;
+  if (run({TW_DEMO_CAPTURE, "--ticks", std::to_string(ticks), "--frames", "360", "--out",
+           directory},
+          "") == 0) {
+    for (int i = 1; i <= 360; ++i) {
+      char path[512];
+      std::snprintf(path, sizeof path, "%s/frame-%04d.png", directory.c_str(), i);
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      Frame frame(640 * 480);
+      std::vector<uint8_t> rgb(640 * 480 * 3);
+      bool ok = png_image_begin_read_from_file(&image, path) != 0 && image.width == 640 &&
+                image.height == 480;
+      if (ok) {
+        image.format = PNG_FORMAT_RGB;
+        ok = png_image_finish_read(&image, nullptr, rgb.data(), 640 * 3, nullptr) != 0;
+      }
+      png_image_free(&image);
+      if (!ok) {
+        frames.clear();
+        break;
+      }
+      for (size_t p = 0; p < frame.size(); ++p) {
+        frame[p] = (uint32_t{rgb[3 * p]} << 16) | (uint32_t{rgb[3 * p + 1]} << 8) | rgb[3 * p + 2];
+      }
+      frames.push_back(std::move(frame));
+    }
+  }
+  std::filesystem::remove_all(directory);
+  return frames;
+}
+
+Match best_match(const std::vector<Frame> &frames, const Frame &shot, uint32_t mask) {
+  Match best{-1, INT64_MAX};
+  for (size_t f = 0; f < frames.size(); ++f) {
+    int64_t differing = 0;
+    for (size_t p = 0; p < shot.size() && differing < best.differing; ++p) {
+      differing += ((frames[f][p] ^ shot[p]) & mask) != 0;
+    }
+    if (differing < best.differing) best = {static_cast<int>(f), differing};
+  }
+  return best;
+}
+
+uint32_t tick_count_now() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                               static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Frames of demo-capture to compare real windows with.
+
+#include <cstdint>
+#include <vector>
+
+using Frame = std::vector<uint32_t>;  // 640 x 480 pixels 0x00RRGGBB
+
+// Frames 1..360 (every angle once) with the clock pinned at ticks; empty on failure.
+std::vector<Frame> capture_frames(uint32_t ticks);
+
+// The frame that a screenshot shows best, with the count of pixels that differ from it once
+// both keep only the display's channel bits (mask, e.g. 0xF8FCF8 for 5-6-5).
+struct Match {
+  int frame;  // index into the frames, -1 if none
+  int64_t differing;
+};
+Match best_match(const std::vector<Frame> &frames, const Frame &shot, uint32_t mask);
+
+// Milliseconds since boot as GetTickCount gives them.
+uint32_t tick_count_now();

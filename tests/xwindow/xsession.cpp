@@ -1,0 +1,273 @@
+#include "tests/xwindow/xsession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern char **environ;
+
+namespace {
+
+int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The environment of the tests, with DISPLAY replaced (or removed) and no Wayland to fall to.
+std::vector<std::string> environment_with(const std::string &display) {
+  std::vector<std::string> result;
+  for (char **entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) == 0) continue;
+    if (std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0) continue;
+    if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) continue;
+    result.emplace_back(*entry);
+  }
+  if (!display.empty()) result.push_back("DISPLAY=" + display);
+  // Under the sanitizers: SDL's X and D-Bus libraries keep allocations to the end, some of them
+  // in libraries already unloaded when the leak check runs; our own code allocates nothing.
+  result.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  return result;
+}
+
+int channel_shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+int channel_bits(unsigned long mask) {
+  int bits = 0;
+  for (; mask != 0; mask >>= 1)
+    bits += static_cast<int>(mask & 1);
+  return bits;
+}
+
+// A window that went away between two requests is no reason to end the test program.
+int ignore_errors(Display *, XErrorEvent *) {
+  return 0;
+}
+
+}  // namespace
+
+void sleep_ms(int milliseconds) {
+  timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display) {
+  std::vector<std::string> env = environment_with(display);
+  std::vector<char *> args, envp;
+  for (const std::string &a : argv)
+    args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string &e : env)
+    envp.push_back(const_cast<char *>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+bool wait_exit(pid_t child, int timeout_ms, int &status) {
+  const int64_t end = now_ms() + timeout_ms;
+  for (;;) {
+    int raw = 0;
+    const pid_t done = waitpid(child, &raw, WNOHANG);
+    if (done == child) {
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      return true;
+    }
+    if (done < 0 || now_ms() >= end) return false;
+    sleep_ms(5);
+  }
+}
+
+void stop_child(pid_t child) {
+  if (child <= 0) return;
+  int status = 0;
+  if (wait_exit(child, 0, status)) return;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+int run(const std::vector<std::string> &argv, const std::string &display) {
+  const pid_t child = spawn(argv, display);
+  int status = -1;
+  if (child < 0 || !wait_exit(child, 60000, status)) {
+    stop_child(child);
+    return -1;
+  }
+  return status;
+}
+
+bool tool_exists(const char *name) {
+  const char *path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool xsession_start(XSession &session, int width, int height, int depth) {
+  session = XSession{-1, "", nullptr};
+  if (!tool_exists("Xvfb")) return false;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return false;
+  const std::string screen =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+  // -displayfd: Xvfb picks a free display number itself and tells it through the pipe.
+  const std::string fd = std::to_string(pipe_fds[1]);
+  session.server =
+      spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, "");
+  close(pipe_fds[1]);
+  std::string number;
+  pollfd waiting{pipe_fds[0], POLLIN, 0};
+  const int64_t end = now_ms() + 10000;
+  while (now_ms() < end && poll(&waiting, 1, 100) >= 0) {
+    char c = 0;
+    if ((waiting.revents & (POLLIN | POLLHUP)) == 0) continue;
+    if (read(pipe_fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(pipe_fds[0]);
+  if (number.empty()) {
+    xsession_stop(session);
+    return false;
+  }
+  session.display = ":" + number;
+  XSetErrorHandler(ignore_errors);
+  session.connection = XOpenDisplay(session.display.c_str());
+  if (session.connection == nullptr) {
+    xsession_stop(session);
+    return false;
+  }
+  return true;
+}
+
+void xsession_stop(XSession &session) {
+  if (session.connection != nullptr) XCloseDisplay(session.connection);
+  session.connection = nullptr;
+  if (session.server > 0) {
+    kill(session.server, SIGTERM);
+    int status = 0;
+    if (!wait_exit(session.server, 3000, status)) stop_child(session.server);
+  }
+  session.server = -1;
+}
+
+bool geometry(XSession &session, Window id, XWindow &out) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(session.connection, id, &attributes) == 0) return false;
+  out.id = id;
+  out.x = attributes.x;
+  out.y = attributes.y;
+  out.width = attributes.width;
+  out.height = attributes.height;
+  return attributes.map_state == IsViewable;
+}
+
+std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
+  std::vector<XWindow> found;
+  Display *d = session.connection;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XSync(d, False);
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    char *window_name = nullptr;
+    XTextProperty text{};
+    std::string title;
+    if (XGetWMName(d, children[i], &text) != 0 && text.value != nullptr) {
+      title.assign(reinterpret_cast<const char *>(text.value), text.nitems);
+      XFree(text.value);
+    } else if (XFetchName(d, children[i], &window_name) != 0 && window_name != nullptr) {
+      title = window_name;
+      XFree(window_name);
+    }
+    if (title != name) continue;
+    XWindow window{};
+    if (!geometry(session, children[i], window)) continue;
+    XClassHint hint{};
+    window.has_class = XGetClassHint(d, children[i], &hint) != 0;
+    if (window.has_class) {
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    found.push_back(window);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool wait_window(XSession &session, const std::string &name, bool has_class, int timeout_ms,
+                 XWindow &found) {
+  const int64_t end = now_ms() + timeout_ms;
+  do {
+    for (const XWindow &window : windows_named(session, name)) {
+      if (window.has_class == has_class) {
+        found = window;
+        return true;
+      }
+    }
+    sleep_ms(20);
+  } while (now_ms() < end);
+  return false;
+}
+
+bool screenshot(XSession &session, Window id, int width, int height, std::vector<uint32_t> &out) {
+  XImage *image = XGetImage(session.connection, id, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+  out.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      uint32_t rgb = 0;
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t value = static_cast<uint32_t>((pixel & masks[c]) >> channel_shift(masks[c]));
+        rgb = (rgb << 8) | ((value << (8 - channel_bits(masks[c]))) & 0xFF);
+      }
+      out[static_cast<size_t>(y) * width + x] = rgb;
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+void send_delete(XSession &session, Window id) {
+  Display *d = session.connection;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, id, False, NoEventMask, &event);
+  XFlush(d);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// A real X display for the tests: Xvfb started on a free display number, programs started
+// inside it, and what can be seen of their windows.
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct XSession {
+  pid_t server;
+  std::string display;  // ":N"
+  Display *connection;
+};
+
+// Starts Xvfb with one screen of width x height at the given depth; false when it cannot run.
+bool xsession_start(XSession &session, int width, int height, int depth);
+void xsession_stop(XSession &session);
+
+// Starts a program with DISPLAY set to the session's display (or unset when display is empty).
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display);
+// Waits up to timeout_ms for the child to end; true with its exit status, false if it runs on.
+bool wait_exit(pid_t child, int timeout_ms, int &status);
+// Ends a child that is still running and reaps it.
+void stop_child(pid_t child);
+// Runs a command to its end; its exit status, or -1.
+int run(const std::vector<std::string> &argv, const std::string &display);
+
+bool tool_exists(const char *name);
+
+struct XWindow {
+  Window id;
+  int x, y, width, height;
+  bool has_class;  // windows of SDL's own carry the program's class; its message boxes don't
+};
+
+// Top-level windows with exactly this name.
+std::vector<XWindow> windows_named(XSession &session, const std::string &name);
+// Polls until a top-level window with the name (and the class flag) is viewable.
+bool wait_window(XSession &session, const std::string &name, bool has_class, int timeout_ms,
+                 XWindow &found);
+bool geometry(XSession &session, Window id, XWindow &out);
+
+// The window's pixels from (0, 0) as 0x00RRGGBB with the display's channel bits, each channel
+// widened to 8 bits by shifting (a 5-bit channel c becomes c << 3).
+bool screenshot(XSession &session, Window id, int width, int height, std::vector<uint32_t> &out);
+
+// Asks the window to close, as a window manager's close button does.
+void send_delete(XSession &session, Window id);
+
+void sleep_ms(int milliseconds);
