@@ -12,6 +12,10 @@ tw_wine_env() {
 # tw_wine_prefix PREFIX: makes the prefix once; a run that was cut short is redone.
 tw_wine_prefix() {
   local prefix=$1
+  # A case that hides the system's ddraw.dll gives it back when it ends; this covers one that was
+  # killed first.
+  local ddraw=$prefix/drive_c/windows/system32/ddraw.dll
+  [ -f "$ddraw.away" ] && mv "$ddraw.away" "$ddraw"
   [ -f "$prefix/.tw-ready" ] && return 0
   mkdir -p "$(dirname "$prefix")"
   (
