@@ -173,15 +173,44 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
   const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
   const int32_t bpp = bytes_per_pixel(format);
   const int32_t source_bpp = bytes_per_pixel(source->format);
-  const int32_t copied = bpp < source_bpp ? bpp : source_bpp;
-  for (int64_t y = d.top > limit.top ? d.top : limit.top; y < d.bottom && y < limit.bottom; ++y) {
+  const size_t copied = static_cast<size_t>(bpp < source_bpp ? bpp : source_bpp);
+  const int64_t x0 = d.left > limit.left ? d.left : limit.left;
+  const int64_t x1 = d.right < limit.right ? d.right : limit.right;
+  const int64_t y0 = d.top > limit.top ? d.top : limit.top;
+  const int64_t y1 = d.bottom < limit.bottom ? d.bottom : limit.bottom;
+  if (x0 >= x1 || y0 >= y1) return DD_OK;
+  const bool unscaled = dw == sw && bpp == source_bpp;
+  // Nearest neighbour: the source column of every destination column, worked out once.
+  static std::vector<int64_t> columns;
+  if (!unscaled) {
+    columns.resize(static_cast<size_t>(x1 - x0));
+    for (int64_t x = x0; x < x1; ++x) {
+      columns[static_cast<size_t>(x - x0)] = (s.left + (x - d.left) * sw / dw) * source_bpp;
+    }
+  }
+  int64_t previous_sy = -1;
+  for (int64_t y = y0; y < y1; ++y) {
     const int64_t sy = s.top + (y - d.top) * sh / dh;
+    uint8_t *to = memory() + y * pitch + x0 * bpp;
+    const size_t row_bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bpp);
+    if (sy == previous_sy) {
+      std::memcpy(to, to - pitch, row_bytes);  // the same source row as the line above
+      continue;
+    }
+    previous_sy = sy;
     const uint8_t *from = source->memory() + sy * source->pitch;
-    uint8_t *to = memory() + y * pitch;
-    for (int64_t x = d.left > limit.left ? d.left : limit.left; x < d.right && x < limit.right;
-         ++x) {
-      const int64_t sx = s.left + (x - d.left) * sw / dw;
-      std::memcpy(to + x * bpp, from + sx * source_bpp, static_cast<size_t>(copied));
+    if (unscaled) {
+      std::memcpy(to, from + (s.left + (x0 - d.left)) * source_bpp, row_bytes);
+      continue;
+    }
+    const int64_t count = x1 - x0;
+    const int64_t *column = columns.data();
+    if (copied == 4 && bpp == 4) {
+      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * 4, from + column[i], 4);
+    } else if (copied == 2 && bpp == 2) {
+      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * 2, from + column[i], 2);
+    } else {
+      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * bpp, from + column[i], copied);
     }
   }
   return DD_OK;

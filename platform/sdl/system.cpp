@@ -26,6 +26,9 @@ bool video_ready() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
   // The presenter switches the screensaver itself; SDL would otherwise inhibit it on its own.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window surface goes to the display as it is (on X11 through shared memory), rather
+  // than through a texture of a renderer: our blit has already put the frame there.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char *driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "dummy") == 0 ||

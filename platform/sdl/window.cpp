@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sdl/backend.h"
+#include "platform/sdl/sdl.h"
 
 namespace sdl_backend {
 namespace {
@@ -358,4 +359,8 @@ BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT) {
     return TRUE;
   }
   return FALSE;
+}
+
+void sdl_post(UINT message, WPARAM wparam, LPARAM lparam) {
+  post(first_window(), message, wparam, lparam);
 }
