@@ -1,5 +1,6 @@
 #include "demo/scene.h"
 
+#include <bit>
 #include <cmath>
 
 #include "draw/line.h"
@@ -77,14 +78,13 @@ void scene_set_steps() {
   angle_step = 1;
 }
 
-void scene_draw_copy() {
-  angle_x = (angle_x + angle_step) % 360;
-  angle_y = (angle_y + angle_step) % 360;
-  angle_z = (angle_z + angle_step) % 360;
+namespace {
 
-  // The wobble: bracketed partial sums are held as doubles, each library argument is rounded to
-  // a double when it is passed.
-  wobble_time = static_cast<float>(timer_seconds() * kWobbleRate);
+bool wobble_known;
+
+// The wobble of wobble_time: bracketed partial sums are held as doubles, each library argument
+// is rounded to a double when it is passed.
+void update_wobble() {
   const Real t = wobble_time;
   const double cos_t = std::cos(as_double(t));
   const double sin_t = std::sin(as_double(t));
@@ -95,6 +95,24 @@ void scene_draw_copy() {
   wobble_y = nearest(Real{sum_y} + std::cos(as_double(kF002 * t)));
   const double sum_z = as_double(Real{sin_t} + cos_t);
   wobble_z = static_cast<float>(Real{sum_z} + cos_t);
+}
+
+}  // namespace
+
+void scene_draw_copy() {
+  angle_x = (angle_x + angle_step) % 360;
+  angle_y = (angle_y + angle_step) % 360;
+  angle_z = (angle_z + angle_step) % 360;
+
+  // The clock moves t by one float step every few milliseconds at most, so consecutive copies
+  // nearly always share it; the wobble depends on t alone and is worked out again only when t
+  // changes.
+  const float t = static_cast<float>(timer_seconds() * kWobbleRate);
+  if (!wobble_known || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(wobble_time)) {
+    wobble_time = t;
+    update_wobble();
+    wobble_known = true;
+  }
 
   rot_x = static_cast<float>(angle_x * kPi / 180);
   rot_x = static_cast<float>(Real{rot_x} + wobble_x);

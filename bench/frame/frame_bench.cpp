@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,10 +97,16 @@ void BM_AdditiveLinesOnly(benchmark::State &state) {
   }
 }
 
+double fastest(const std::vector<double> &runs) {
+  return *std::min_element(runs.begin(), runs.end());
+}
+
 }  // namespace
 
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
+// The machine is shared: compare the fastest of interleaved repetitions
+// (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FloorClearOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorLinesOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AdditiveLinesOnly)->Unit(benchmark::kMicrosecond);

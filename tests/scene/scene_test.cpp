@@ -89,6 +89,21 @@ TEST_F(Scene, ClockAtZeroGivesTheRestingWobble) {
   EXPECT_EQ(wobble_z, 2.0f);
 }
 
+TEST_F(Scene, WobbleFollowsTheClockFromCopyToCopy) {
+  grow_first_frame(1);
+  EXPECT_EQ(wobble_z, 2.0f);
+  headless_set_tick_count(4000000000u);  // t = 48
+  scale = scale + scale_step;
+  scene_draw_copy();
+  EXPECT_EQ(wobble_time, static_cast<float>(4000000.0L * 1.2e-05));
+  EXPECT_NE(wobble_z, 2.0f);
+  headless_set_tick_count(0);
+  scene_draw_copy();
+  EXPECT_EQ(wobble_x, 2);
+  EXPECT_EQ(wobble_y, 1);
+  EXPECT_EQ(wobble_z, 2.0f);
+}
+
 TEST_F(Scene, TimerIsTheUnsignedTickCountInSeconds) {
   headless_set_tick_count(1500);
   EXPECT_EQ(timer_seconds(), 1.5L);
