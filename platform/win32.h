@@ -81,6 +81,7 @@ struct WNDCLASSA {
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define WS_POPUP 0x80000000L
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SW_SHOWNORMAL 1
@@ -92,6 +93,7 @@ struct WNDCLASSA {
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_ACTIVATEAPP 0x001C
+#define WM_SETCURSOR 0x0020
 #define WM_KEYDOWN 0x0100
 #define WM_SYSCOMMAND 0x0112
 #define VK_ESCAPE 0x1B
@@ -114,6 +116,7 @@ DWORD WINAPI GetTickCount(void);
 
 HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE module, LPCSTR name);
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
 ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class);
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
@@ -171,12 +174,18 @@ struct DDBLTFX;
 
 #define DD_OK 0
 
+#define DDSCL_FULLSCREEN 0x00000001L
 #define DDSCL_NORMAL 0x00000008L
+#define DDSCL_EXCLUSIVE 0x00000010L
 
 #define DDSD_CAPS 0x00000001L
 #define DDSD_HEIGHT 0x00000002L
 #define DDSD_WIDTH 0x00000004L
+#define DDSD_BACKBUFFERCOUNT 0x00000020L
 
+#define DDSCAPS_BACKBUFFER 0x00000004L
+#define DDSCAPS_COMPLEX 0x00000008L
+#define DDSCAPS_FLIP 0x00000010L
 #define DDSCAPS_OFFSCREENPLAIN 0x00000040L
 #define DDSCAPS_PRIMARYSURFACE 0x00000200L
 #define DDSCAPS_VIDEOMEMORY 0x00004000L
@@ -185,6 +194,8 @@ struct DDBLTFX;
 
 #define DDLOCK_WAIT 0x00000001L
 #define DDBLT_WAIT 0x01000000L
+#define DDFLIP_NOVSYNC 0x00000008L
+#define DDFLIP_DONOTWAIT 0x00000020L
 
 struct IUnknown {
   virtual ULONG Release() = 0;
@@ -197,6 +208,8 @@ struct IDirectDrawClipper : IUnknown {
 struct IDirectDrawSurface : IUnknown {
   virtual HRESULT Blt(RECT *destination, IDirectDrawSurface *source, RECT *source_rect, DWORD flags,
                       DDBLTFX *effects) = 0;
+  virtual HRESULT Flip(IDirectDrawSurface *target, DWORD flags) = 0;
+  virtual HRESULT GetAttachedSurface(DDSCAPS *caps, IDirectDrawSurface **surface) = 0;
   virtual HRESULT GetPixelFormat(DDPIXELFORMAT *format) = 0;
   virtual HRESULT Lock(RECT *rect, DDSURFACEDESC *desc, DWORD flags, HANDLE event) = 0;
   virtual HRESULT Restore() = 0;
@@ -210,6 +223,7 @@ struct IDirectDraw : IUnknown {
                                 IUnknown *outer) = 0;
   virtual HRESULT RestoreDisplayMode() = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
+  virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel) = 0;
 };
 
 #endif

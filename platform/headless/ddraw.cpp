@@ -2,7 +2,9 @@
 // offscreen surfaces of the display's format, clippers bound to windows, a nearest-neighbour
 // stretching blit.
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/desktop.h"
@@ -12,6 +14,12 @@ namespace {
 
 constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT kPrimaryExists = static_cast<HRESULT>(0x88760234u);
+constexpr HRESULT kInvalidMode = static_cast<HRESULT>(0x88760078u);
+constexpr HRESULT kNoExclusiveMode = static_cast<HRESULT>(0x887600E1u);
+constexpr HRESULT kOutOfVideoMemory = static_cast<HRESULT>(0x8876017Cu);
+constexpr HRESULT kNotFound = static_cast<HRESULT>(0x887600FFu);
+constexpr HRESULT kStillDrawing = static_cast<HRESULT>(0x8876021Cu);
+constexpr int kMaxBackBuffers = 3;
 constexpr uint8_t kLostByte = 0xCD;  // what a restored surface holds: its contents are gone
 
 struct Clipper final : IDirectDrawClipper {
@@ -32,13 +40,15 @@ struct Clipper final : IDirectDrawClipper {
 };
 
 struct Surface final : IDirectDrawSurface {
-  bool alive, lost, locked, primary;
+  bool alive, lost, locked, primary, back;
+  Surface *chain[kMaxBackBuffers];  // a flipping chain's back buffers, on its front surface
+  int32_t chain_length;
   int32_t width, height, pitch;
   DDPIXELFORMAT format;
   std::vector<uint8_t> own;  // offscreen memory; the primary's is the screen
   Clipper *clipper;
 
-  const char *role() const { return primary ? "primary" : "offscreen"; }
+  const char *role() const { return primary ? "primary" : back ? "back" : "offscreen"; }
   // The primary surface is the screen as it is now, even after the test changed its size.
   void follow_screen() {
     if (!primary) return;
@@ -51,10 +61,42 @@ struct Surface final : IDirectDrawSurface {
 
   ULONG Release() override {
     log_call("Release(%s%s)", role(), alive ? "" : ", dead");
+    // A chain goes as a whole with its front surface.
+    for (int32_t i = 0; i < chain_length; ++i)
+      chain[i]->forget();
+    chain_length = 0;
+    forget();
+    return 0;
+  }
+  void forget() {
     alive = false;
     own.clear();
     own.shrink_to_fit();
-    return 0;
+  }
+
+  HRESULT Flip(IDirectDrawSurface *target, DWORD flags) override {
+    log_call("Flip(%s, %s, 0x%x)", role(), target != nullptr ? "target" : "null", flags);
+    if (fails(HeadlessCall::kFlip)) return kHeadlessFailure;
+    if (!primary || chain_length == 0 || target != nullptr) return kInvalidParams;
+    if (lost) return kHeadlessSurfaceLost;
+    if (desktop.busy_flips > 0) {
+      --desktop.busy_flips;
+      return kStillDrawing;
+    }
+    // The buffers move one place forward: the first back buffer is shown, the shown one goes
+    // to the end of the chain.
+    std::swap(desktop.screen, chain[0]->own);
+    for (int32_t i = 1; i < chain_length; ++i)
+      std::swap(chain[i - 1]->own, chain[i]->own);
+    return DD_OK;
+  }
+
+  HRESULT GetAttachedSurface(DDSCAPS *caps, IDirectDrawSurface **out) override {
+    log_call("GetAttachedSurface(%s, 0x%x)", role(), caps->dwCaps);
+    if (fails(HeadlessCall::kGetAttachedSurface)) return kHeadlessFailure;
+    if (chain_length == 0 || (caps->dwCaps & DDSCAPS_BACKBUFFER) == 0) return kNotFound;
+    *out = chain[0];
+    return DD_OK;
   }
 
   HRESULT Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT *source_rect, DWORD flags,
@@ -91,13 +133,18 @@ struct Surface final : IDirectDrawSurface {
     log_call("Restore(%s)", role());
     if (fails(HeadlessCall::kRestore)) return kHeadlessFailure;
     follow_screen();
-    if (lost) {
-      lost = false;
-      const int32_t row = width * bytes_per_pixel(format);
-      for (int32_t y = 0; y < height; ++y)
-        std::memset(memory() + y * pitch, kLostByte, row);
-    }
+    restore_contents();
+    for (int32_t i = 0; i < chain_length; ++i)
+      chain[i]->restore_contents();
     return DD_OK;
+  }
+
+  void restore_contents() {
+    if (!lost) return;
+    lost = false;
+    const int32_t row = width * bytes_per_pixel(format);
+    for (int32_t y = 0; y < height; ++y)
+      std::memset(memory() + y * pitch, kLostByte, row);
   }
 
   HRESULT SetClipper(IDirectDrawClipper *attached) override {
@@ -118,14 +165,49 @@ struct Surface final : IDirectDrawSurface {
 struct DirectDraw final : IDirectDraw {
   bool alive;
   HWND window;
+  DWORD level;
 
   ULONG Release() override;
   HRESULT CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknown *outer) override;
   HRESULT CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out, IUnknown *outer) override;
+  HRESULT create_chain(int32_t back_buffers, IDirectDrawSurface **out);
   HRESULT RestoreDisplayMode() override {
     log_call("RestoreDisplayMode");
+    if (desktop.mode_changed) {
+      desktop.mode_changed = false;
+      desktop.screen_width = desktop.desktop_width;
+      desktop.screen_height = desktop.desktop_height;
+      desktop.format = desktop.desktop_format;
+      make_screen();
+      lose_all();
+    }
     return DD_OK;
   }
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bit_count) override {
+    log_call("SetDisplayMode(%u, %u, %u)", width, height, bit_count);
+    if (fails(HeadlessCall::kSetDisplayMode)) return kHeadlessFailure;
+    for (int32_t i = 0; i < desktop.mode_count; ++i) {
+      const HeadlessMode &mode = desktop.modes[i];
+      if (static_cast<DWORD>(mode.width) != width || static_cast<DWORD>(mode.height) != height ||
+          mode.bit_count != bit_count) {
+        continue;
+      }
+      if (!desktop.mode_changed) {
+        desktop.mode_changed = true;
+        desktop.desktop_width = desktop.screen_width;
+        desktop.desktop_height = desktop.screen_height;
+        desktop.desktop_format = desktop.format;
+      }
+      desktop.screen_width = mode.width;
+      desktop.screen_height = mode.height;
+      desktop.format = {32, mode.flags, 0, mode.bit_count, mode.red, mode.green, mode.blue, 0};
+      make_screen();
+      lose_all();
+      return DD_OK;
+    }
+    return kInvalidMode;
+  }
+  void lose_all();
   HRESULT SetCooperativeLevel(HWND handle, DWORD flags) override {
     log_call("SetCooperativeLevel(%s, 0x%x)", window_of(handle) != nullptr ? "window" : "none",
              flags);
@@ -133,6 +215,7 @@ struct DirectDraw final : IDirectDraw {
       return kHeadlessFailure;
     }
     window = handle;
+    level = flags;
     return DD_OK;
   }
 };
@@ -206,14 +289,23 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
     const int64_t count = x1 - x0;
     const int64_t *column = columns.data();
     if (copied == 4 && bpp == 4) {
-      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * 4, from + column[i], 4);
+      for (int64_t i = 0; i < count; ++i)
+        std::memcpy(to + i * 4, from + column[i], 4);
     } else if (copied == 2 && bpp == 2) {
-      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * 2, from + column[i], 2);
+      for (int64_t i = 0; i < count; ++i)
+        std::memcpy(to + i * 2, from + column[i], 2);
     } else {
-      for (int64_t i = 0; i < count; ++i) std::memcpy(to + i * bpp, from + column[i], copied);
+      for (int64_t i = 0; i < count; ++i)
+        std::memcpy(to + i * bpp, from + column[i], copied);
     }
   }
   return DD_OK;
+}
+
+// A mode change loses every surface, as on Windows.
+void DirectDraw::lose_all() {
+  for (Surface &surface : surfaces)
+    surface.lost = surface.alive;
 }
 
 ULONG DirectDraw::Release() {
@@ -227,6 +319,35 @@ ULONG DirectDraw::Release() {
   }
   alive = false;
   return 0;
+}
+
+HRESULT DirectDraw::create_chain(int32_t back_buffers, IDirectDrawSurface **out) {
+  Surface *made[1 + kMaxBackBuffers] = {};
+  int32_t found = 0;
+  for (Surface &surface : surfaces) {
+    if (!surface.alive && found <= back_buffers) made[found++] = &surface;
+  }
+  if (found <= back_buffers) return kOutOfVideoMemory;
+  for (int32_t i = 0; i <= back_buffers; ++i) {
+    Surface &surface = *made[i];
+    surface.alive = true;
+    surface.lost = surface.locked = false;
+    surface.primary = i == 0;
+    surface.back = i != 0;
+    surface.chain_length = 0;
+    surface.clipper = nullptr;
+    surface.format = desktop.format;
+    surface.width = desktop.screen_width;
+    surface.height = desktop.screen_height;
+    surface.pitch = desktop.pitch;
+    // Back buffers start as a copy of the screen's layout, padding included.
+    if (i != 0) surface.own = desktop.screen;
+  }
+  for (int32_t i = 0; i < back_buffers; ++i)
+    made[0]->chain[i] = made[i + 1];
+  made[0]->chain_length = back_buffers;
+  *out = made[0];
+  return DD_OK;
 }
 
 HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknown *outer) {
@@ -243,9 +364,13 @@ HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknow
 }
 
 HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out, IUnknown *outer) {
-  log_call("CreateSurface(size=%s, flags=0x%x, caps=0x%x, %ux%u, %s)",
+  char backs[32] = "";
+  if ((desc->dwFlags & DDSD_BACKBUFFERCOUNT) != 0) {
+    std::snprintf(backs, sizeof backs, ", backs=%u", desc->dwBackBufferCount);
+  }
+  log_call("CreateSurface(size=%s, flags=0x%x, caps=0x%x, %ux%u%s, %s)",
            desc->dwSize == sizeof(DDSURFACEDESC) ? "ok" : "wrong", desc->dwFlags,
-           desc->ddsCaps.dwCaps, desc->dwWidth, desc->dwHeight,
+           desc->ddsCaps.dwCaps, desc->dwWidth, desc->dwHeight, backs,
            outer != nullptr ? "outer" : "null");
   if (fails(HeadlessCall::kCreateSurface)) return kHeadlessFailure;
   if (desc->dwSize != sizeof(DDSURFACEDESC) || (desc->dwFlags & DDSD_CAPS) == 0) {
@@ -258,10 +383,22 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out,
   for (const Surface &surface : surfaces) {
     if (primary && surface.alive && surface.primary) return kPrimaryExists;
   }
+  const bool chain = (desc->ddsCaps.dwCaps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX)) != 0;
+  if (chain) {
+    const DWORD count = desc->dwBackBufferCount;
+    if (!primary || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 || count == 0) {
+      return kInvalidParams;
+    }
+    if ((level & DDSCL_EXCLUSIVE) == 0) return kNoExclusiveMode;
+    if (count > desktop.max_back_buffers || count > kMaxBackBuffers) return kOutOfVideoMemory;
+    return create_chain(static_cast<int32_t>(count), out);
+  }
   for (Surface &surface : surfaces) {
     if (surface.alive) continue;
     surface.alive = true;
     surface.lost = surface.locked = false;
+    surface.back = false;
+    surface.chain_length = 0;
     surface.primary = primary;
     surface.clipper = nullptr;
     surface.format = desktop.format;
@@ -312,10 +449,20 @@ int32_t ddraw_live_objects() {
   return count;
 }
 
+HeadlessScreen ddraw_back_buffer() {
+  for (const Surface &s : surfaces) {
+    if (s.alive && s.primary && s.chain_length > 0) {
+      const Surface &b = *s.chain[0];
+      return {b.own.data(), b.width, b.height, b.pitch, bytes_per_pixel(b.format)};
+    }
+  }
+  return {nullptr, 0, 0, 0, 0};
+}
+
 HeadlessScreen ddraw_offscreen() {
   for (int i = kMaxSurfaces - 1; i >= 0; --i) {
     const Surface &s = surfaces[i];
-    if (s.alive && !s.primary) {
+    if (s.alive && !s.primary && !s.back) {
       return {s.own.data(), s.width, s.height, s.pitch, bytes_per_pixel(s.format)};
     }
   }
@@ -328,6 +475,7 @@ HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **out, IUnknown *out
   if (fails(HeadlessCall::kDirectDrawCreate) || object.alive) return kHeadlessFailure;
   object.alive = true;
   object.window = nullptr;
+  object.level = 0;
   *out = &object;
   return DD_OK;
 }

@@ -53,16 +53,6 @@ HMODULE as_module(char &tag) {
   return reinterpret_cast<HMODULE>(&tag);
 }
 
-void make_screen() {
-  const int32_t bpp = bytes_per_pixel(desktop.format);
-  desktop.pitch = desktop.screen_width * bpp + desktop.padding;
-  desktop.screen.assign(static_cast<size_t>(desktop.pitch) * desktop.screen_height, 0);
-  for (int32_t y = 0; y < desktop.screen_height; ++y) {
-    uint8_t *row = desktop.screen.data() + static_cast<size_t>(y) * desktop.pitch;
-    std::memset(row + desktop.screen_width * bpp, kHeadlessPadByte, desktop.padding);
-  }
-}
-
 Window *latest_window() {
   for (int32_t i = session.window_count - 1; i >= 0; --i) {
     if (session.windows[i].exists) return &session.windows[i];
@@ -86,6 +76,16 @@ LRESULT send(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 }  // namespace
+
+void make_screen() {
+  const int32_t bpp = bytes_per_pixel(desktop.format);
+  desktop.pitch = desktop.screen_width * bpp + desktop.padding;
+  desktop.screen.assign(static_cast<size_t>(desktop.pitch) * desktop.screen_height, 0);
+  for (int32_t y = 0; y < desktop.screen_height; ++y) {
+    uint8_t *row = desktop.screen.data() + static_cast<size_t>(y) * desktop.pitch;
+    std::memset(row + desktop.screen_width * bpp, kHeadlessPadByte, desktop.padding);
+  }
+}
 
 bool fails(HeadlessCall call) {
   const int index = static_cast<int>(call);
@@ -143,6 +143,16 @@ void headless_reset() {
   desktop.screensaver = TRUE;
   std::memset(desktop.fail_at, 0, sizeof desktop.fail_at);
   std::memset(desktop.calls, 0, sizeof desktop.calls);
+  const HeadlessMode modes[] = {
+      {640, 480, 32, DDPF_RGB, 0x00FF0000, 0x0000FF00, 0x000000FF},
+      {640, 480, 24, DDPF_RGB, 0x00FF0000, 0x0000FF00, 0x000000FF},
+      {640, 480, 16, DDPF_RGB, 0xF800, 0x07E0, 0x001F},
+  };
+  headless_set_display_modes(modes, 3);
+  desktop.mode_changed = false;
+  desktop.max_back_buffers = 2;
+  desktop.busy_flips = 0;
+  desktop.cursor_hidden = false;
   make_screen();
   session.window_count = 0;
   session.class_count = 0;
@@ -167,6 +177,34 @@ void headless_set_display_format(DWORD flags, DWORD bit_count, DWORD red, DWORD 
 void headless_set_pitch_padding(int32_t bytes) {
   desktop.padding = bytes;
   make_screen();
+}
+
+void headless_set_display_modes(const HeadlessMode *modes, int32_t count) {
+  constexpr int32_t kRoom = sizeof desktop.modes / sizeof desktop.modes[0];
+  desktop.mode_count = count < kRoom ? count : kRoom;
+  for (int32_t i = 0; i < desktop.mode_count; ++i)
+    desktop.modes[i] = modes[i];
+}
+
+void headless_set_max_back_buffers(DWORD count) {
+  desktop.max_back_buffers = count;
+}
+
+void headless_set_busy_flips(int32_t count) {
+  desktop.busy_flips = count;
+}
+
+HeadlessDisplay headless_display() {
+  return {desktop.screen_width, desktop.screen_height, desktop.format.dwRGBBitCount,
+          desktop.mode_changed};
+}
+
+bool headless_cursor_hidden() {
+  return desktop.cursor_hidden;
+}
+
+HeadlessScreen headless_back_buffer() {
+  return ddraw_back_buffer();
 }
 
 void headless_fail(HeadlessCall call, uint32_t occurrence) {
@@ -285,6 +323,14 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE module, LPCSTR name) {
   const bool arrow = module == nullptr && name == IDC_ARROW;
   log_call("LoadCursorA(%s)", arrow ? "IDC_ARROW" : "other");
   return arrow ? reinterpret_cast<HCURSOR>(&arrow_cursor) : nullptr;
+}
+
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+  log_call("SetCursor(%s)", cursor == nullptr ? "null" : "cursor");
+  const HCURSOR previous =
+      desktop.cursor_hidden ? nullptr : reinterpret_cast<HCURSOR>(&arrow_cursor);
+  desktop.cursor_hidden = cursor == nullptr;
+  return previous;
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {

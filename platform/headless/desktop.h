@@ -26,6 +26,15 @@ struct Desktop {
   uint32_t calls[static_cast<int>(HeadlessCall::kCount)];
   std::vector<uint8_t> screen;  // screen_height rows of pitch bytes
   int32_t pitch;
+  // Display modes, and the desktop's own while a program's mode is in force.
+  HeadlessMode modes[16];
+  int32_t mode_count;
+  bool mode_changed;
+  int32_t desktop_width, desktop_height;
+  DDPIXELFORMAT desktop_format;
+  DWORD max_back_buffers;
+  int32_t busy_flips;
+  bool cursor_hidden;
 };
 
 extern Desktop desktop;
@@ -37,6 +46,8 @@ bool fails(HeadlessCall call);
 void log_call(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 int32_t bytes_per_pixel(const DDPIXELFORMAT &format);
+// Lays out the screen's memory anew for the current size, format and padding.
+void make_screen();
 
 // The window behind a handle, or nullptr for none or a destroyed one.
 Window *window_of(HWND handle);
@@ -48,6 +59,7 @@ void ddraw_reset();
 void ddraw_lose_surfaces();
 int32_t ddraw_live_objects();
 HeadlessScreen ddraw_offscreen();
+HeadlessScreen ddraw_back_buffer();
 HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
 
 }  // namespace headless

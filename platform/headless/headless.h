@@ -25,6 +25,9 @@ enum class HeadlessCall {
   kRestore,
   kBlt,
   kScreensaverQuery,  // SystemParametersInfoA with SPI_GETSCREENSAVEACTIVE
+  kSetDisplayMode,
+  kGetAttachedSurface,
+  kFlip,
   kCount,
 };
 
@@ -59,6 +62,28 @@ void headless_post_thread(UINT message, WPARAM wparam, LPARAM lparam);
 // Messages still queued, for any window or none.
 int32_t headless_queued();
 
+// The display modes that SetDisplayMode can set, each with the pixel format it gives. The
+// default: 640 x 480 at 32 (0xFF0000/0xFF00/0xFF), 24 (likewise) and 16 bits (5-6-5).
+struct HeadlessMode {
+  int32_t width, height;
+  DWORD bit_count;
+  DWORD flags, red, green, blue;
+};
+void headless_set_display_modes(const HeadlessMode *modes, int32_t count);
+// The most back buffers a flipping chain may have (default 2).
+void headless_set_max_back_buffers(DWORD count);
+// The next `count` flips find the display busy and return at once without flipping.
+void headless_set_busy_flips(int32_t count);
+// The screen's current size and depth, and whether a program's mode is in force.
+struct HeadlessDisplay {
+  int32_t width, height;
+  DWORD bit_count;
+  bool changed;
+};
+HeadlessDisplay headless_display();
+// Whether SetCursor last took no cursor.
+bool headless_cursor_hidden();
+
 // Marks every existing surface lost: Lock and Blt fail with kHeadlessSurfaceLost until Restore.
 void headless_lose_surfaces();
 
@@ -69,7 +94,7 @@ BOOL headless_screensaver();
 int32_t headless_live_objects();
 
 // The log: one line per call, in order, "Name(arguments)". Surfaces are named by role: primary,
-// offscreen. Logging can be switched off (benchmarks); it keeps the first 64 KiB.
+// offscreen, back. Logging can be switched off (benchmarks); it keeps the first 64 KiB.
 const char *headless_log();
 void headless_clear_log();
 void headless_set_logging(bool on);
@@ -82,6 +107,8 @@ struct HeadlessScreen {
 HeadlessScreen headless_screen();
 // The memory of the newest offscreen surface still alive (all zero when there is none).
 HeadlessScreen headless_offscreen();
+// The memory of a flipping chain's first back buffer (all zero when there is none).
+HeadlessScreen headless_back_buffer();
 
 // The window's outer rectangle in screen coordinates, and its client area likewise.
 RECT headless_window_rect();

@@ -19,6 +19,7 @@ struct Window {
   bool exists;
   SDL_Window *window;
   WNDPROC proc;
+  HCURSOR cursor;  // the class's cursor: shown when the window takes the default course
   DWORD style;
   bool paint_pending;
   int32_t menu_count;

@@ -1,6 +1,12 @@
 // DirectDraw on SDL2: the primary surface is the window's own surface (in window coordinates,
 // moved by the window's position), offscreen surfaces are SDL surfaces in the window's pixel
-// format, and a blit converts and scales onto the window and shows it.
+// format, and a blit converts and scales onto the window and shows it. Exclusive fullscreen is
+// a real mode switch where the display has the mode, else the desktop's own mode with the
+// picture scaled to fit; a flipping chain is a back buffer shown by each flip.
+
+#include <signal.h>
+
+#include <initializer_list>
 
 #include "platform/sdl/backend.h"
 
@@ -11,6 +17,9 @@ constexpr HRESULT kFailure = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT kSurfaceLost = static_cast<HRESULT>(0x887601C2u);
 constexpr HRESULT kNoDisplay = static_cast<HRESULT>(0x88760230u);
+constexpr HRESULT kInvalidMode = static_cast<HRESULT>(0x88760078u);
+constexpr HRESULT kNoExclusiveMode = static_cast<HRESULT>(0x887600E1u);
+constexpr HRESULT kNotFound = static_cast<HRESULT>(0x887600FFu);
 
 struct Clipper final : IDirectDrawClipper {
   bool alive;
@@ -31,14 +40,25 @@ struct Surface final : IDirectDrawSurface {
   bool alive, primary, lost;
   SDL_Window *window;   // primary: the window it shows in
   Uint32 format;        // SDL's pixel format
-  SDL_Surface *memory;  // offscreen: its pixels
+  SDL_Surface *memory;  // offscreen and back buffer: its pixels
   Clipper *clipper;
+  Surface *back;  // a flipping chain's back buffer, on its front surface
 
   ULONG Release() override {
+    if (back != nullptr) back->Release();  // the chain goes as a whole
+    back = nullptr;
     if (memory != nullptr) SDL_FreeSurface(memory);
     memory = nullptr;
     alive = false;
     return 0;
+  }
+  HRESULT Flip(IDirectDrawSurface *target, DWORD flags) override;
+  HRESULT GetAttachedSurface(DDSCAPS *caps, IDirectDrawSurface **out) override {
+    if (back == nullptr || caps == nullptr || (caps->dwCaps & DDSCAPS_BACKBUFFER) == 0) {
+      return kNotFound;
+    }
+    *out = back;
+    return DD_OK;
   }
   HRESULT Blt(RECT *destination, IDirectDrawSurface *source, RECT *source_rect, DWORD flags,
               DDBLTFX *effects) override;
@@ -64,16 +84,21 @@ struct Surface final : IDirectDrawSurface {
 struct DirectDraw final : IDirectDraw {
   bool alive;
   HWND window;
+  DWORD level;
+  SDL_Window *fullscreen;  // the window made fullscreen by SetDisplayMode
+  int mode_width, mode_height;
 
   ULONG Release() override;
   HRESULT CreateClipper(DWORD flags, IDirectDrawClipper **out, IUnknown *outer) override;
   HRESULT CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out, IUnknown *outer) override;
-  HRESULT RestoreDisplayMode() override { return DD_OK; }
-  HRESULT SetCooperativeLevel(HWND handle, DWORD) override {
+  HRESULT RestoreDisplayMode() override;
+  HRESULT SetCooperativeLevel(HWND handle, DWORD flags) override {
     if (window_of(handle) == nullptr) return kInvalidParams;
     window = handle;
+    level = flags;
     return DD_OK;
   }
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel) override;
 };
 
 constexpr int kMaxSurfaces = 4, kMaxClippers = 2;
@@ -86,6 +111,37 @@ Clipper clippers[kMaxClippers];
 Uint32 display_format(SDL_Window *window) {
   const Uint32 format = SDL_GetWindowPixelFormat(window);
   return format != SDL_PIXELFORMAT_UNKNOWN ? format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+}
+
+// The picture fitted into the window with its aspect kept, centred; bars left black.
+HRESULT Surface::Flip(IDirectDrawSurface *target, DWORD) {
+  if (back == nullptr || target != nullptr) return kInvalidParams;
+  if (lost) return kSurfaceLost;
+  SDL_Surface *screen = SDL_GetWindowSurface(window);
+  if (screen == nullptr) return kSurfaceLost;
+  SDL_Surface *picture = back->memory;
+  const int64_t sw = screen->w, sh = screen->h, pw = picture->w, ph = picture->h;
+  SDL_Rect fit{0, 0, screen->w, screen->h};
+  if (sw * ph <= sh * pw) {
+    fit.h = static_cast<int>(ph * sw / pw);
+  } else {
+    fit.w = static_cast<int>(pw * sh / ph);
+  }
+  fit.x = (screen->w - fit.w) / 2;
+  fit.y = (screen->h - fit.h) / 2;
+  const SDL_Rect bars[4] = {{0, 0, screen->w, fit.y},
+                            {0, fit.y + fit.h, screen->w, screen->h - fit.y - fit.h},
+                            {0, fit.y, fit.x, fit.h},
+                            {fit.x + fit.w, fit.y, screen->w - fit.x - fit.w, fit.h}};
+  for (const SDL_Rect &bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(screen, &bar, 0);
+  }
+  const bool same_size = fit.w == picture->w && fit.h == picture->h;
+  const int status = same_size ? SDL_BlitSurface(picture, nullptr, screen, &fit)
+                               : SDL_BlitScaled(picture, nullptr, screen, &fit);
+  if (status != 0) return kFailure;
+  SDL_UpdateWindowSurface(window);
+  return DD_OK;
 }
 
 HRESULT Surface::GetPixelFormat(DDPIXELFORMAT *out) {
@@ -109,7 +165,7 @@ HRESULT Surface::GetPixelFormat(DDPIXELFORMAT *out) {
 }
 
 HRESULT Surface::Lock(RECT *rect, DDSURFACEDESC *desc, DWORD, HANDLE) {
-  if (memory == nullptr || rect != nullptr || desc == nullptr ||
+  if (memory == nullptr || lost || rect != nullptr || desc == nullptr ||
       desc->dwSize != sizeof(DDSURFACEDESC)) {
     return kInvalidParams;  // only offscreen surfaces are written directly, and only whole
   }
@@ -152,6 +208,88 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
   return DD_OK;
 }
 
+// Where the process ends by a fault after a real mode switch, the desktop's mode comes back on
+// the way out, as far as anything can still be done then.
+void restore_on_fault(int signal_number) {
+  SDL_Quit();
+  raise(signal_number);
+}
+
+void restore_mode_on_faults() {
+  struct sigaction action {};
+  action.sa_handler = restore_on_fault;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
+  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// The display's own mode at width x height and this depth (bytes as stored: 32 for 8-8-8 in a
+// 32-bit word), if it has one.
+bool find_mode(int display, DWORD width, DWORD height, DWORD bits, SDL_DisplayMode &found) {
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    if (static_cast<DWORD>(mode.w) == width && static_cast<DWORD>(mode.h) == height &&
+        static_cast<DWORD>(SDL_BYTESPERPIXEL(mode.format) * 8) == bits) {
+      found = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits) {
+  Window *owner = window_of(window);
+  if (owner == nullptr || (level & DDSCL_EXCLUSIVE) == 0) return kNoExclusiveMode;
+  SDL_Window *sdl_window = owner->window;
+  const int display =
+      SDL_GetWindowDisplayIndex(sdl_window) >= 0 ? SDL_GetWindowDisplayIndex(sdl_window) : 0;
+  SDL_DisplayMode mode{};
+  SDL_DisplayMode desktop{};
+  if (find_mode(display, width, height, bits, mode)) {
+    SDL_SetWindowSize(sdl_window, mode.w, mode.h);
+    if (SDL_SetWindowDisplayMode(sdl_window, &mode) != 0 ||
+        SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN) != 0) {
+      return kInvalidMode;
+    }
+    restore_mode_on_faults();
+  } else if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+             static_cast<DWORD>(SDL_BYTESPERPIXEL(desktop.format) * 8) == bits) {
+    // No such mode: the desktop's own, at its own depth, with the picture scaled to fit. The
+    // window covers the display first, for desktops without a window manager to do it.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+      SDL_SetWindowPosition(sdl_window, bounds.x, bounds.y);
+      SDL_SetWindowSize(sdl_window, bounds.w, bounds.h);
+    }
+    if (SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      return kInvalidMode;
+    }
+  } else {
+    return kInvalidMode;
+  }
+  fullscreen = sdl_window;
+  mode_width = static_cast<int>(width);
+  mode_height = static_cast<int>(height);
+  // The exclusive window comes to the front with the keyboard.
+  SDL_ShowWindow(sdl_window);
+  SDL_RaiseWindow(sdl_window);
+  SDL_SetWindowInputFocus(sdl_window);
+  surfaces_lost(sdl_window);
+  return DD_OK;
+}
+
+HRESULT DirectDraw::RestoreDisplayMode() {
+  if (fullscreen != nullptr) {
+    SDL_SetWindowFullscreen(fullscreen, 0);
+    SDL_HideWindow(fullscreen);
+    fullscreen = nullptr;
+  }
+  return DD_OK;
+}
+
 ULONG DirectDraw::Release() {
   // What the object made goes with it.
   for (Surface &surface : surfaces) {
@@ -188,7 +326,30 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out,
   *slot = Surface{};
   slot->window = owner->window;
   slot->format = format;
-  if ((desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0) {
+  if ((desc->ddsCaps.dwCaps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX)) != 0) {
+    // A chain of one or two back buffers: one buffer drawn into and shown by each flip.
+    if ((desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) == 0 ||
+        (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 || desc->dwBackBufferCount == 0 ||
+        desc->dwBackBufferCount > 2) {
+      return kInvalidParams;
+    }
+    if ((level & DDSCL_EXCLUSIVE) == 0 || fullscreen == nullptr) return kNoExclusiveMode;
+    Surface *back = nullptr;
+    for (Surface &surface : surfaces) {
+      if (!surface.alive && &surface != slot && back == nullptr) back = &surface;
+    }
+    if (back == nullptr || SDL_GetWindowSurface(owner->window) == nullptr) return kFailure;
+    *back = Surface{};
+    back->window = owner->window;
+    back->format = format;
+    back->memory = SDL_CreateRGBSurfaceWithFormat(0, mode_width, mode_height,
+                                                  SDL_BITSPERPIXEL(format), format);
+    if (back->memory == nullptr) return kFailure;
+    SDL_SetSurfaceBlendMode(back->memory, SDL_BLENDMODE_NONE);
+    back->alive = true;
+    slot->primary = true;
+    slot->back = back;
+  } else if ((desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0) {
     if (SDL_GetWindowSurface(owner->window) == nullptr) return kFailure;
     slot->primary = true;
   } else {
@@ -217,8 +378,8 @@ void surfaces_lost(SDL_Window *window) {
 HRESULT WINAPI direct_draw_create(GUID *, IDirectDraw **out, IUnknown *) {
   if (!video_ready()) return kNoDisplay;
   if (object.alive) return kFailure;
+  object = DirectDraw{};
   object.alive = true;
-  object.window = nullptr;
   *out = &object;
   return DD_OK;
 }

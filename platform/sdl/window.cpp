@@ -1,6 +1,8 @@
 // USER32 on SDL2: window classes, windows, the system menu offered as a chooser, placement, and
 // SDL's events turned into the messages a window procedure expects.
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,7 @@ constexpr WPARAM kSysCommandClose = 0xF060, kSysCommandRestore = 0xF120;
 struct WindowClass {
   char name[128];
   WNDPROC proc;
+  HCURSOR cursor;
 };
 
 Window windows[kMaxWindows];
@@ -49,6 +52,15 @@ WPARAM virtual_key(SDL_Keycode key) {
     if (name.key == key) return name.virtual_key;
   }
   return 0;
+}
+
+bool queued_for(const Window *window, UINT message) {
+  for (int32_t i = 0; i < queued; ++i) {
+    if (queue[i].hwnd == handle_of(const_cast<Window *>(window)) && queue[i].message == message) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void post(Window *window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -92,6 +104,23 @@ void offer_menu(Window *window) {
   }
 }
 
+// The pointer over a window asks it for its cursor; one question waiting is enough.
+void ask_cursor(Window *window) {
+  constexpr LPARAM kClientArea = 1, kMouseMove = 0x0200;
+  if (window != nullptr && !queued_for(window, WM_SETCURSOR)) {
+    post(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle_of(window)),
+         kClientArea | (kMouseMove << 16));
+  }
+}
+
+// The terminal hanging up or asking to quit ends the program the clean way, through WM_CLOSE,
+// like SDL's own handling of SIGINT and SIGTERM.
+volatile sig_atomic_t quit_signalled;
+
+void on_quit_signal(int) {
+  quit_signalled = 1;
+}
+
 void translate(const SDL_Event &event) {
   switch (event.type) {
     case SDL_QUIT:  // also what SIGINT and SIGTERM become: the clean way out
@@ -117,6 +146,9 @@ void translate(const SDL_Event &event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           post(window, WM_ACTIVATEAPP, FALSE, 0);
           break;
+        case SDL_WINDOWEVENT_ENTER:
+          ask_cursor(window);
+          break;
         default:
           break;
       }
@@ -135,6 +167,9 @@ void translate(const SDL_Event &event) {
       }
       break;
     }
+    case SDL_MOUSEMOTION:
+      ask_cursor(window_from_id(event.motion.windowID));
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_RIGHT)
         offer_menu(window_from_id(event.button.windowID));
@@ -175,21 +210,28 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE module, LPCSTR name) {
                                                 : nullptr;
 }
 
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+  const bool shown = SDL_ShowCursor(cursor != nullptr ? SDL_ENABLE : SDL_DISABLE) == SDL_ENABLE;
+  return shown ? reinterpret_cast<HCURSOR>(&arrow_cursor) : nullptr;
+}
+
 ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
   if (class_count == kMaxClasses || window_class->lpfnWndProc == nullptr) return 0;
   WindowClass &stored = classes[class_count++];
   std::snprintf(stored.name, sizeof stored.name, "%s", window_class->lpszClassName);
   stored.proc = window_class->lpfnWndProc;
+  stored.cursor = window_class->hCursor;
   return static_cast<ATOM>(class_count);
 }
 
 HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR caption, DWORD style, int x, int y,
                             int width, int height, HWND, HMENU, HINSTANCE, void *) {
   if (!video_ready()) return nullptr;
-  WNDPROC proc = nullptr;
+  const WindowClass *window_class = nullptr;
   for (int32_t i = 0; i < class_count; ++i) {
-    if (std::strcmp(classes[i].name, class_name) == 0) proc = classes[i].proc;
+    if (std::strcmp(classes[i].name, class_name) == 0) window_class = &classes[i];
   }
+  WNDPROC proc = window_class != nullptr ? window_class->proc : nullptr;
   Window *slot = nullptr;
   for (Window &window : windows) {
     if (!window.exists && slot == nullptr) slot = &window;
@@ -201,7 +243,13 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR caption, DWORD styl
   SDL_Window *sdl_window =
       SDL_CreateWindow(caption, x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
   if (sdl_window == nullptr) return nullptr;
-  *slot = Window{true, sdl_window, proc, style, false, 0, {}};
+  *slot = Window{true, sdl_window, proc, window_class->cursor, style, false, 0, {}};
+  static bool signals_taken = false;
+  if (!signals_taken) {
+    signals_taken = true;
+    signal(SIGHUP, on_quit_signal);
+    signal(SIGQUIT, on_quit_signal);
+  }
   return handle_of(slot);
 }
 
@@ -323,6 +371,8 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM) 
   if (window == nullptr) return 0;
   if (message == WM_PAINT) {
     window->paint_pending = false;
+  } else if (message == WM_SETCURSOR) {
+    if (window->cursor != nullptr) SDL_ShowCursor(SDL_ENABLE);
   } else if (message == WM_SYSCOMMAND) {
     switch (wparam & 0xFFF0) {
       case kSysCommandClose:
