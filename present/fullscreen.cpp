@@ -6,15 +6,10 @@
 
 #include "platform/win32.h"
 #include "present/convert.h"
+#include "present/display.h"
 #include "present/presenter.h"
 
 namespace {
-
-using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
-
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(DDSURFACEDESC) == 108 && sizeof(DDPIXELFORMAT) == 32);
-#endif
 
 struct FullscreenPresenter {
   HMODULE library;
@@ -26,10 +21,7 @@ struct FullscreenPresenter {
   int32_t active;  // the last WM_ACTIVATEAPP's wParam
   WNDCLASSA window_class;
   RowConverter converter;
-  // The screensaver setting found at open, given back at close; only a successful open records
-  // one, so a close after a failed open (or a second close) leaves the setting alone.
-  bool screensaver_recorded;
-  BOOL screensaver_was_active;
+  ScreensaverSetting screensaver;
 };
 
 FullscreenPresenter presenter;
@@ -38,12 +30,6 @@ FullscreenPresenter presenter;
 constexpr DWORD kDepths[] = {32, 24, 16};
 // Chains asked for: two back buffers, else one.
 constexpr DWORD kBackBufferCounts[] = {2, 1};
-
-constexpr DWORD kLoadFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
-
-bool failed(HRESULT result) {
-  return result < 0;
-}
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -75,13 +61,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
-  p.library = LoadLibraryExA("ddraw.dll", nullptr, kLoadFlags);
-  if (p.library == nullptr) return 0;
-  const FARPROC export_address = GetProcAddress(p.library, "DirectDrawCreate");
-  if (export_address == nullptr) return 0;
-  const auto direct_draw_create =
-      reinterpret_cast<DirectDrawCreateProc>(reinterpret_cast<void (*)()>(export_address));
-  if (failed(direct_draw_create(nullptr, &p.ddraw, nullptr))) return 0;
+  if (!display_create(p.library, p.ddraw)) return 0;
 
   p.window_class = WNDCLASSA{};
   p.window_class.lpfnWndProc = window_procedure;
@@ -127,31 +107,16 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   caps.dwCaps = DDSCAPS_BACKBUFFER;
   if (failed(p.primary->GetAttachedSurface(&caps, &p.back_buffer))) return 0;
 
-  DDPIXELFORMAT format{};
-  format.dwSize = sizeof format;
-  if (failed(p.primary->GetPixelFormat(&format))) return 0;
-  if ((format.dwFlags & DDPF_RGB) == 0) return 0;
-  p.converter = converter_select(
-      PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
+  p.converter = display_converter(p.primary);
   if (p.converter == nullptr) return 0;
 
-  // A setting that cannot be read could not be given back, so it is left as it is.
-  BOOL active = FALSE;
-  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
-    p.screensaver_was_active = active;
-    p.screensaver_recorded = true;
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
-  }
+  screensaver_switch_off(p.screensaver);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   FullscreenPresenter &p = presenter;
-  MSG message;
-  while (PeekMessageA(&message, p.window, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  display_pump(p.window);
 
   if (p.active == 0) {
     Sleep(1);
@@ -161,16 +126,7 @@ int32_t screen_flip(const uint32_t *pixels) {
   // Restoring the front surface brings back the whole chain.
   p.primary->Restore();
 
-  DDSURFACEDESC desc{};
-  desc.dwSize = sizeof desc;
-  if (failed(p.back_buffer->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return 0;
-  uint8_t *const surface = static_cast<uint8_t *>(desc.lpSurface);
-  const uint32_t count = p.width > 0 ? static_cast<uint32_t>(p.width) : 0;
-  for (int32_t row = 0; row < p.height; ++row) {
-    p.converter(pixels + static_cast<intptr_t>(row) * p.width,
-                surface + static_cast<intptr_t>(row) * desc.lPitch, count);
-  }
-  p.back_buffer->Unlock(desc.lpSurface);
+  if (!display_convert(p.back_buffer, p.converter, pixels, p.width, p.height)) return 0;
 
   // A busy display drops this frame; the next one is drawn over the same back buffer.
   p.primary->Flip(nullptr, DDFLIP_NOVSYNC | DDFLIP_DONOTWAIT);
@@ -196,10 +152,6 @@ void screen_close() {
     FreeLibrary(p.library);
     p.library = nullptr;
   }
-  if (p.screensaver_recorded) {
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(p.screensaver_was_active),
-                          nullptr, 0);
-    p.screensaver_recorded = false;
-  }
+  screensaver_give_back(p.screensaver);
   p.active = 0;  // closed again, as before the open
 }

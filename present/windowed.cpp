@@ -6,15 +6,10 @@
 
 #include "platform/win32.h"
 #include "present/convert.h"
+#include "present/display.h"
 #include "present/presenter.h"
 
 namespace {
-
-using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
-
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(DDSURFACEDESC) == 108 && sizeof(DDPIXELFORMAT) == 32);
-#endif
 
 struct WindowedPresenter {
   HMODULE library;
@@ -28,10 +23,7 @@ struct WindowedPresenter {
   int32_t window_width, window_height;
   WNDCLASSA window_class;
   RowConverter converter;
-  // The screensaver setting found at open, given back at close; only a successful open records
-  // one, so a close after a failed open (or a second close) leaves the setting alone.
-  bool screensaver_recorded;
-  BOOL screensaver_was_active;
+  ScreensaverSetting screensaver;
 };
 
 WindowedPresenter presenter;
@@ -48,12 +40,6 @@ constexpr ZoomEntry kZoomEntries[] = {
     {1028, "Zoom 4 x 4"},
 };
 constexpr WPARAM kZoomCommandMask = 0xFFFFFFF0, kZoomCommandBase = 1024;
-
-constexpr DWORD kLoadFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
-
-bool failed(HRESULT result) {
-  return result < 0;
-}
 
 // Centring offset: an arithmetic shift, so an odd negative difference rounds toward minus
 // infinity.
@@ -117,13 +103,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
-  p.library = LoadLibraryExA("ddraw.dll", nullptr, kLoadFlags);
-  if (p.library == nullptr) return 0;
-  const FARPROC export_address = GetProcAddress(p.library, "DirectDrawCreate");
-  if (export_address == nullptr) return 0;
-  const auto direct_draw_create =
-      reinterpret_cast<DirectDrawCreateProc>(reinterpret_cast<void (*)()>(export_address));
-  if (failed(direct_draw_create(nullptr, &p.ddraw, nullptr))) return 0;
+  if (!display_create(p.library, p.ddraw)) return 0;
 
   const HINSTANCE program = GetModuleHandleA(nullptr);
   p.window_class = WNDCLASSA{};
@@ -170,45 +150,21 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   if (failed(p.clipper->SetHWnd(0, p.window))) return 0;
   if (failed(p.primary->SetClipper(p.clipper))) return 0;
 
-  DDPIXELFORMAT format{};
-  format.dwSize = sizeof format;
-  if (failed(p.primary->GetPixelFormat(&format))) return 0;
-  if ((format.dwFlags & DDPF_RGB) == 0) return 0;
-  p.converter = converter_select(
-      PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
+  p.converter = display_converter(p.primary);
   if (p.converter == nullptr) return 0;
 
-  // A setting that cannot be read could not be given back, so it is left as it is.
-  BOOL active = FALSE;
-  if (SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) {
-    p.screensaver_was_active = active;
-    p.screensaver_recorded = true;
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
-  }
+  screensaver_switch_off(p.screensaver);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
-  MSG message;
-  while (PeekMessageA(&message, p.window, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+  display_pump(p.window);
 
   p.primary->Restore();
   p.offscreen->Restore();
 
-  DDSURFACEDESC desc{};
-  desc.dwSize = sizeof desc;
-  if (failed(p.offscreen->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return 0;
-  uint8_t *const surface = static_cast<uint8_t *>(desc.lpSurface);
-  const uint32_t count = p.width > 0 ? static_cast<uint32_t>(p.width) : 0;
-  for (int32_t row = 0; row < p.height; ++row) {
-    p.converter(pixels + static_cast<intptr_t>(row) * p.width,
-                surface + static_cast<intptr_t>(row) * desc.lPitch, count);
-  }
-  p.offscreen->Unlock(desc.lpSurface);
+  if (!display_convert(p.offscreen, p.converter, pixels, p.width, p.height)) return 0;
 
   screen_blit();
   Sleep(0);
@@ -238,9 +194,5 @@ void screen_close() {
     FreeLibrary(p.library);
     p.library = nullptr;
   }
-  if (p.screensaver_recorded) {
-    SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(p.screensaver_was_active),
-                          nullptr, 0);
-    p.screensaver_recorded = false;
-  }
+  screensaver_give_back(p.screensaver);
 }

@@ -1,0 +1,70 @@
+#include "present/display.h"
+
+namespace {
+
+using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
+
+constexpr DWORD kLoadFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(DDSURFACEDESC) == 108 && sizeof(DDPIXELFORMAT) == 32);
+#endif
+
+}  // namespace
+
+bool display_create(HMODULE &library, IDirectDraw *&ddraw) {
+  library = LoadLibraryExA("ddraw.dll", nullptr, kLoadFlags);
+  if (library == nullptr) return false;
+  const FARPROC export_address = GetProcAddress(library, "DirectDrawCreate");
+  if (export_address == nullptr) return false;
+  const auto direct_draw_create =
+      reinterpret_cast<DirectDrawCreateProc>(reinterpret_cast<void (*)()>(export_address));
+  return !failed(direct_draw_create(nullptr, &ddraw, nullptr));
+}
+
+RowConverter display_converter(IDirectDrawSurface *surface) {
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  if (failed(surface->GetPixelFormat(&format))) return nullptr;
+  if ((format.dwFlags & DDPF_RGB) == 0) return nullptr;
+  return converter_select(
+      PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
+}
+
+void display_pump(HWND window) {
+  MSG message;
+  while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool display_convert(IDirectDrawSurface *surface, RowConverter converter, const uint32_t *pixels,
+                     int32_t width, int32_t height) {
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  if (failed(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+  uint8_t *const memory = static_cast<uint8_t *>(desc.lpSurface);
+  // A width of 0 or less converts nothing rather than a count that wraps to a huge one.
+  const uint32_t count = width > 0 ? static_cast<uint32_t>(width) : 0;
+  for (int32_t row = 0; row < height; ++row) {
+    converter(pixels + static_cast<intptr_t>(row) * width,
+              memory + static_cast<intptr_t>(row) * desc.lPitch, count);
+  }
+  surface->Unlock(desc.lpSurface);
+  return true;
+}
+
+void screensaver_switch_off(ScreensaverSetting &setting) {
+  BOOL active = FALSE;
+  if (!SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) return;
+  setting.was_active = active;
+  setting.recorded = true;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
+}
+
+void screensaver_give_back(ScreensaverSetting &setting) {
+  if (!setting.recorded) return;
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(setting.was_active), nullptr, 0);
+  setting.recorded = false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The steps that both DirectDraw presenters take the same way.
+
+#include <cstdint>
+
+#include "platform/win32.h"
+#include "present/convert.h"
+
+// A display call has failed when its status is negative.
+inline bool failed(HRESULT result) {
+  return result < 0;
+}
+
+// Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
+// planted in the current directory never runs inside the program, and makes the DirectDraw
+// object for the primary display. False at the first step that fails; what was made stays.
+bool display_create(HMODULE &library, IDirectDraw *&ddraw);
+
+// The converter for the surface's pixel format; nullptr when the format cannot be read, is not
+// RGB, or has no converter.
+RowConverter display_converter(IDirectDrawSurface *surface);
+
+// Handles every message waiting for the window; the window procedure may end the process here.
+void display_pump(HWND window);
+
+// Locks the whole surface, converts height rows of width pixels straight into it, row r at
+// r * pitch, and unlocks it. False, with nothing converted, when the lock fails.
+bool display_convert(IDirectDrawSurface *surface, RowConverter converter, const uint32_t *pixels,
+                     int32_t width, int32_t height);
+
+// The screensaver setting found when a presenter opened, given back when it closes. Only a
+// successful open records one, so a close after a failed open, or a second close, leaves the
+// user's setting alone.
+struct ScreensaverSetting {
+  bool recorded;
+  BOOL was_active;
+};
+
+// Records the setting and switches the screensaver off; a setting that cannot be read could not
+// be given back, so it is then left as it is.
+void screensaver_switch_off(ScreensaverSetting &setting);
+void screensaver_give_back(ScreensaverSetting &setting);
