@@ -19,7 +19,9 @@ namespace {
 // so its quarter keeps bits 18 to 31; green and blue drop their two low bits. The four quarters
 // of a channel sum to at most 252, so adding whole quartered pixels never carries from one
 // channel into the next.
-inline uint32_t quarter(uint32_t pixel) { return (pixel >> 2) & 0x3FFF3F3Fu; }
+inline uint32_t quarter(uint32_t pixel) {
+  return (pixel >> 2) & 0x3FFF3F3Fu;
+}
 
 }  // namespace
 
