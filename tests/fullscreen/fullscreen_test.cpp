@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "present/convert.h"
 #include "present/presenter.h"
+#include "tests/support/headless_log.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ using ::testing::ElementsAreArray;
 using ::testing::StartsWith;
 
 constexpr const char *kTitle = "Tarnweave v0.01 - Vexoid win demo(Mornick)";
-
-std::vector<std::string> log_lines() {
-  std::vector<std::string> lines;
-  std::istringstream text(headless_log());
-  for (std::string line; std::getline(text, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-int count_logged(const std::string &prefix) {
-  int count = 0;
-  for (const std::string &line : log_lines())
-    count += line.rfind(prefix, 0) == 0;
-  return count;
-}
 
 // A successful open on the default desktop (640 x 480 at 32, 24 and 16 bits on offer).
 const std::vector<std::string> kOpenLog = {
@@ -75,12 +61,7 @@ void fill_frame(uint32_t seed) {
 }
 
 std::vector<std::string> open_log_through(const std::string &last_call) {
-  std::vector<std::string> prefix;
-  for (const std::string &line : kOpenLog) {
-    prefix.push_back(line);
-    if (line.rfind(last_call, 0) == 0) break;
-  }
-  return prefix;
+  return log_through(kOpenLog, last_call);
 }
 
 // Rows of the screen that do not hold the frame as the converter writes it.

@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "present/convert.h"
 #include "present/presenter.h"
+#include "tests/support/headless_log.h"
 
 namespace {
 
@@ -27,19 +28,8 @@ using ::testing::Not;
 constexpr const char *kTitle = "Tarnweave v0.01 - Vexoid win demo(Mornick)";
 constexpr WPARAM kSysCommandClose = 0xF060;
 
-std::vector<std::string> log_lines() {
-  std::vector<std::string> lines;
-  std::istringstream text(headless_log());
-  for (std::string line; std::getline(text, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 bool logged(const std::string &prefix) {
-  for (const std::string &line : log_lines()) {
-    if (line.rfind(prefix, 0) == 0) return true;
-  }
-  return false;
+  return count_logged(prefix) > 0;
 }
 
 // The log of a successful open on the default desktop (1024 x 768, 32-bit): every object in the
@@ -151,12 +141,7 @@ const FailingStep kFailingSteps[] = {
 };
 
 std::vector<std::string> open_log_through(const std::string &last_call) {
-  std::vector<std::string> prefix;
-  for (const std::string &line : kOpenLog) {
-    prefix.push_back(line);
-    if (line.rfind(last_call, 0) == 0) break;
-  }
-  return prefix;
+  return log_through(kOpenLog, last_call);
 }
 
 TEST_F(Windowed, EachFailingStepStopsThereReleasingNothingAndLeavingTheScreensaver) {
