@@ -7,18 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ddraw_status.h"
 #include "platform/headless/desktop.h"
 
 namespace headless {
 namespace {
 
-constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT kPrimaryExists = static_cast<HRESULT>(0x88760234u);
-constexpr HRESULT kInvalidMode = static_cast<HRESULT>(0x88760078u);
-constexpr HRESULT kNoExclusiveMode = static_cast<HRESULT>(0x887600E1u);
-constexpr HRESULT kOutOfVideoMemory = static_cast<HRESULT>(0x8876017Cu);
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x887600FFu);
-constexpr HRESULT kStillDrawing = static_cast<HRESULT>(0x8876021Cu);
+using namespace ddraw_status;
 constexpr int kMaxBackBuffers = 3;
 constexpr uint8_t kLostByte = 0xCD;  // what a restored surface holds: its contents are gone
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/ddraw_status.h"
 #include "platform/win32.h"
 
 // Controls of the in-memory desktop, for tests and tools. Everything lives in static storage;
@@ -32,8 +33,8 @@ enum class HeadlessCall {
 };
 
 // Status that a failing call returns.
-inline constexpr HRESULT kHeadlessFailure = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT kHeadlessSurfaceLost = static_cast<HRESULT>(0x887601C2u);
+inline constexpr HRESULT kHeadlessFailure = ddraw_status::kFailure;
+inline constexpr HRESULT kHeadlessSurfaceLost = ddraw_status::kSurfaceLost;
 
 // A fresh desktop: 1024 x 768, 32-bit 0xFF0000/0xFF00/0xFF, no pitch padding, screensaver on,
 // no faults, no messages, an empty log, no objects.

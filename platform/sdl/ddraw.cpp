@@ -8,18 +8,13 @@
 
 #include <initializer_list>
 
+#include "platform/ddraw_status.h"
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
 namespace {
 
-constexpr HRESULT kFailure = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT kSurfaceLost = static_cast<HRESULT>(0x887601C2u);
-constexpr HRESULT kNoDisplay = static_cast<HRESULT>(0x88760230u);
-constexpr HRESULT kInvalidMode = static_cast<HRESULT>(0x88760078u);
-constexpr HRESULT kNoExclusiveMode = static_cast<HRESULT>(0x887600E1u);
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x887600FFu);
+using namespace ddraw_status;
 
 struct Clipper final : IDirectDrawClipper {
   bool alive;
