@@ -88,6 +88,7 @@ constexpr ConverterPaths paths16() {
 #else
         nullptr,
 #endif
+        nullptr,
 #if defined(TW_CONVERT_AVX2)
         convert_row<blocks_avx2<L>, Pixel, 2>,
 #else

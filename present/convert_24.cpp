@@ -52,6 +52,32 @@ uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count
 }
 #endif
 
+#if defined(TW_CONVERT_SSSE3)
+// 16 pixels a block, as the SSE2 blocks, with one byte shuffle packing each load's four pixels
+// into its 12 bytes.
+template <bool SwapRedBlue>
+TW_TARGET_SSSE3 uint32_t blocks_ssse3(const uint8_t *source, uint8_t *destination, uint32_t count) {
+  const __m128i order = SwapRedBlue
+                            ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)
+                            : _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const auto pack = [order](const uint8_t *pixels) TW_TARGET_SSSE3 {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels)), order);
+  };
+  const uint32_t blocks = count / 16;
+  for (uint32_t b = 0; b < blocks; ++b, source += 64, destination += 48) {
+    const __m128i a = pack(source), b1 = pack(source + 16), c = pack(source + 32),
+                  d = pack(source + 48);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination),
+                     _mm_or_si128(a, _mm_slli_si128(b1, 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16),
+                     _mm_or_si128(_mm_srli_si128(b1, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 32),
+                     _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+  }
+  return blocks * 16;
+}
+#endif
+
 #if defined(TW_CONVERT_AVX2)
 // 8 pixels a block: one byte shuffle packs each 128-bit half's four pixels into 12 bytes, one
 // dword permutation joins the halves, and two stores write exactly the 24 bytes.
@@ -84,6 +110,11 @@ const ConverterPaths kPathsRgb24 = {
 #else
     nullptr,
 #endif
+#if defined(TW_CONVERT_SSSE3)
+    convert_row<blocks_ssse3<false>, pixel_rgb24, 3>,
+#else
+    nullptr,
+#endif
 #if defined(TW_CONVERT_AVX2)
     convert_row<blocks_avx2<false>, pixel_rgb24, 3>,
 #else
@@ -95,6 +126,11 @@ const ConverterPaths kPathsBgr24 = {
     convert_row<nullptr, pixel_bgr32, 3>,
 #if defined(TW_CONVERT_SSE2)
     convert_row<blocks_sse2<swap_red_blue_sse2>, pixel_bgr32, 3>,
+#else
+    nullptr,
+#endif
+#if defined(TW_CONVERT_SSSE3)
+    convert_row<blocks_ssse3<true>, pixel_bgr32, 3>,
 #else
     nullptr,
 #endif

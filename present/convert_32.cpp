@@ -93,6 +93,7 @@ const ConverterPaths kPathsRgb32 = {
     nullptr,
 #endif
     nullptr,
+    nullptr,
 };
 
 const ConverterPaths kPathsBgr32 = {
@@ -102,6 +103,7 @@ const ConverterPaths kPathsBgr32 = {
 #else
     nullptr,
 #endif
+    nullptr,
 #if defined(TW_CONVERT_AVX2)
     convert_row<bgr32_blocks_avx2, pixel_bgr32, 4>,
 #else

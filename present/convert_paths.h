@@ -15,10 +15,12 @@
 #define TW_CONVERT_SSE2 1
 #endif
 
-// AVX2 code is compiled per function and chosen at run time, so the programs still run on any
-// SSE2 processor (the 32-bit Windows build assumes nothing more).
+// SSSE3 and AVX2 code is compiled per function and chosen at run time, so the programs still
+// run on any SSE2 processor (the 32-bit Windows build assumes nothing more).
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
+#define TW_CONVERT_SSSE3 1
+#define TW_TARGET_SSSE3 __attribute__((target("ssse3")))
 #define TW_CONVERT_AVX2 1
 #define TW_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
@@ -37,6 +39,7 @@ inline __m128i swap_red_blue_sse2(__m128i p) {
 struct ConverterPaths {
   RowConverter plain;
   RowConverter sse2;
+  RowConverter ssse3;
   RowConverter avx2;
 };
 
@@ -52,8 +55,17 @@ inline bool convert_avx2_usable() {
 #endif
 }
 
+inline bool convert_ssse3_usable() {
+#if defined(TW_CONVERT_SSSE3)
+  return __builtin_cpu_supports("ssse3");
+#else
+  return false;
+#endif
+}
+
 inline RowConverter converter_fastest(const ConverterPaths &paths) {
   if (paths.avx2 != nullptr && convert_avx2_usable()) return paths.avx2;
+  if (paths.ssse3 != nullptr && convert_ssse3_usable()) return paths.ssse3;
   return paths.sse2 != nullptr ? paths.sse2 : paths.plain;
 }
 

@@ -142,10 +142,14 @@ int main(int argc, char **argv) {
   for (const Format &f : kFormats) {
     configure(benchmark::RegisterBenchmark((std::string("convert/") + f.name).c_str(),
                                            bench_converter, f, f.convert));
-    // The path a processor without AVX2 takes, for comparison.
+    // The paths a processor without AVX2 takes, for comparison.
     if (f.paths->sse2 != nullptr) {
       configure(benchmark::RegisterBenchmark((std::string("sse2/") + f.name).c_str(),
                                              bench_converter, f, f.paths->sse2));
+    }
+    if (f.paths->ssse3 != nullptr && convert_ssse3_usable()) {
+      configure(benchmark::RegisterBenchmark((std::string("ssse3/") + f.name).c_str(),
+                                             bench_converter, f, f.paths->ssse3));
     }
     configure(
         benchmark::RegisterBenchmark((std::string("pixman/") + f.name).c_str(), bench_pixman, f));

@@ -96,6 +96,9 @@ std::vector<Variant> variants() {
     all.push_back({l.name, &l, l.convert});
     all.push_back({std::string(l.name) + "_plain", &l, l.paths->plain});
     if (l.paths->sse2) all.push_back({std::string(l.name) + "_sse2", &l, l.paths->sse2});
+    if (l.paths->ssse3 && convert_ssse3_usable()) {
+      all.push_back({std::string(l.name) + "_ssse3", &l, l.paths->ssse3});
+    }
     if (l.paths->avx2 && convert_avx2_usable()) {
       all.push_back({std::string(l.name) + "_avx2", &l, l.paths->avx2});
     }
