@@ -104,9 +104,9 @@ void scene_draw_copy() {
   angle_y = (angle_y + angle_step) % 360;
   angle_z = (angle_z + angle_step) % 360;
 
-  // The clock moves t by one float step every few milliseconds at most, so consecutive copies
-  // nearly always share it; the wobble depends on t alone and is worked out again only when t
-  // changes.
+  // t moves at most once a millisecond (the tick count's step), and once the system has been up
+  // a while far less often, so the copies of a frame nearly always share it; the wobble depends
+  // on t alone and is worked out again only when t changes.
   const float t = static_cast<float>(timer_seconds() * kWobbleRate);
   if (!wobble_known || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(wobble_time)) {
     wobble_time = t;
