@@ -24,6 +24,17 @@ __m128i pack24_sse2(__m128i p) {
   return _mm_or_si128(_mm_move_epi64(halves), upper);
 }
 
+// Four groups of 12 packed bytes (each at the bottom of its register) as 48 bytes in three
+// 16-byte stores.
+inline void store48_sse2(uint8_t *destination, __m128i a, __m128i b, __m128i c, __m128i d) {
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(destination),
+                   _mm_or_si128(a, _mm_slli_si128(b, 12)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16),
+                   _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 32),
+                   _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+}
+
 inline __m128i identity_sse2(__m128i p) {
   return p;
 }
@@ -41,12 +52,7 @@ uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count
         pack24_sse2(Order(_mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 32))));
     const __m128i d =
         pack24_sse2(Order(_mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 48))));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination),
-                     _mm_or_si128(a, _mm_slli_si128(b1, 12)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16),
-                     _mm_or_si128(_mm_srli_si128(b1, 4), _mm_slli_si128(c, 8)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 32),
-                     _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    store48_sse2(destination, a, b1, c, d);
   }
   return blocks * 16;
 }
@@ -67,12 +73,7 @@ TW_TARGET_SSSE3 uint32_t blocks_ssse3(const uint8_t *source, uint8_t *destinatio
   for (uint32_t b = 0; b < blocks; ++b, source += 64, destination += 48) {
     const __m128i a = pack(source), b1 = pack(source + 16), c = pack(source + 32),
                   d = pack(source + 48);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination),
-                     _mm_or_si128(a, _mm_slli_si128(b1, 12)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16),
-                     _mm_or_si128(_mm_srli_si128(b1, 4), _mm_slli_si128(c, 8)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 32),
-                     _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    store48_sse2(destination, a, b1, c, d);
   }
   return blocks * 16;
 }
