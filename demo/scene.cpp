@@ -3,12 +3,12 @@
 #include <bit>
 #include <cmath>
 
+#include "demo/real.h"
 #include "draw/line.h"
 
-// Every expression below runs in long double (the x87's 64-bit significand) and is rounded only
-// where it is stored: to float by a float store, to an integer by lrint (nearest, ties to even).
-// The constants are the double (or float) values the arithmetic is defined with, widened exactly.
-using Real = long double;
+// Every expression below runs in Real (the x87's 64-bit significand) and is rounded only where it
+// is stored, by to_float, to_double or nearest (ties to even). The constants are the double (or
+// float) values the arithmetic is defined with, widened exactly.
 
 namespace {
 
@@ -26,13 +26,6 @@ constexpr float kUnitCorners[4][2][3] = {
     {{1, 1, 1}, {0, 1, 1}},
     {{1, -1, 0}, {0, -1, 1}},
 };
-
-int32_t nearest(Real value) {
-  return static_cast<int32_t>(std::lrint(value));
-}
-double as_double(Real value) {
-  return static_cast<double>(value);
-}
 
 }  // namespace
 
@@ -63,9 +56,9 @@ void scene_init() {
   for (int corner = 0; corner < 4; ++corner) {
     for (int quad = 0; quad < 2; ++quad) {
       Vertex &v = vertices[corner][quad];
-      v.x = static_cast<float>(v.x * 9.5L);
-      v.y = static_cast<float>(v.y * 9.5L);
-      v.z = static_cast<float>(v.z * 9.5L);
+      v.x = to_float(v.x * 9.5L);
+      v.y = to_float(v.y * 9.5L);
+      v.z = to_float(v.z * 9.5L);
       v.sx = 0;
       v.sy = 0;
       v.color = quad == 0 ? kQuad0Colour : kQuad1Colour;
@@ -74,7 +67,7 @@ void scene_init() {
 }
 
 void scene_set_steps() {
-  scale_step = static_cast<float>(0.05);
+  scale_step = to_float(0.05);
   angle_step = 1;
 }
 
@@ -82,19 +75,26 @@ namespace {
 
 bool wobble_known;
 
+// The C library's sine and cosine, their results rounded to a double on the way out.
+double lib_cos(double x) {
+  return to_double(std::cos(x));
+}
+double lib_sin(double x) {
+  return to_double(std::sin(x));
+}
+
 // The wobble of wobble_time: bracketed partial sums are held as doubles, each library argument
 // is rounded to a double when it is passed.
 void update_wobble() {
   const Real t = wobble_time;
-  const double cos_t = std::cos(as_double(t));
-  const double sin_t = std::sin(as_double(t));
-  const double sum_x = as_double(Real{cos_t} + std::sin(as_double(kHalf * t)));
-  wobble_x = nearest(Real{sum_x} + std::cos(as_double(kF003 * t)));
-  const double sum_y =
-      as_double(Real{std::sin(as_double(kF03 * t))} + std::sin(as_double(kF02 * t)));
-  wobble_y = nearest(Real{sum_y} + std::cos(as_double(kF002 * t)));
-  const double sum_z = as_double(Real{sin_t} + cos_t);
-  wobble_z = static_cast<float>(Real{sum_z} + cos_t);
+  const double cos_t = lib_cos(to_double(t));
+  const double sin_t = lib_sin(to_double(t));
+  const double sum_x = to_double(Real{cos_t} + lib_sin(to_double(kHalf * t)));
+  wobble_x = nearest(Real{sum_x} + lib_cos(to_double(kF003 * t)));
+  const double sum_y = to_double(Real{lib_sin(to_double(kF03 * t))} + lib_sin(to_double(kF02 * t)));
+  wobble_y = nearest(Real{sum_y} + lib_cos(to_double(kF002 * t)));
+  const double sum_z = to_double(Real{sin_t} + cos_t);
+  wobble_z = to_float(Real{sum_z} + cos_t);
 }
 
 }  // namespace
@@ -107,37 +107,37 @@ void scene_draw_copy() {
   // t moves at most once a millisecond (the tick count's step), and once the system has been up
   // a while far less often, so the copies of a frame nearly always share it; the wobble depends
   // on t alone and is worked out again only when t changes.
-  const float t = static_cast<float>(timer_seconds() * kWobbleRate);
+  const float t = to_float(timer_seconds() * kWobbleRate);
   if (!wobble_known || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(wobble_time)) {
     wobble_time = t;
     update_wobble();
     wobble_known = true;
   }
 
-  rot_x = static_cast<float>(angle_x * kPi / 180);
-  rot_x = static_cast<float>(Real{rot_x} + wobble_x);
-  rot_y = static_cast<float>(angle_y * kPi / 180);
-  rot_y = static_cast<float>(Real{rot_y} + wobble_y);
-  rot_z = static_cast<float>(angle_z * kPi / 180);
-  rot_z = static_cast<float>(Real{wobble_z} + rot_z);
+  rot_x = to_float(angle_x * kPi / 180);
+  rot_x = to_float(Real{rot_x} + wobble_x);
+  rot_y = to_float(angle_y * kPi / 180);
+  rot_y = to_float(Real{rot_y} + wobble_y);
+  rot_z = to_float(angle_z * kPi / 180);
+  rot_z = to_float(Real{wobble_z} + rot_z);
 
-  const Real ca = static_cast<float>(std::cos(double{rot_x}));
-  const Real sa = static_cast<float>(std::sin(double{rot_x}));
-  const Real cb = static_cast<float>(std::cos(double{rot_y}));
-  const Real sb = static_cast<float>(std::sin(double{rot_y}));
-  const Real cc = static_cast<float>(std::cos(double{rot_z}));
-  const Real sc = static_cast<float>(std::sin(double{rot_z}));
+  const Real ca = to_float(lib_cos(double{rot_x}));
+  const Real sa = to_float(lib_sin(double{rot_x}));
+  const Real cb = to_float(lib_cos(double{rot_y}));
+  const Real sb = to_float(lib_sin(double{rot_y}));
+  const Real cc = to_float(lib_cos(double{rot_z}));
+  const Real sc = to_float(lib_sin(double{rot_z}));
 
   RotationMatrix &r = rotation;
-  r.R11 = static_cast<float>(cc * cb);
-  r.R12 = static_cast<float>((sb * sa) * cc - sc * ca);
-  r.R13 = static_cast<float>((sb * ca) * cc + sc * sa);
-  r.R21 = static_cast<float>(sc * cb);
-  r.R22 = static_cast<float>(cc * ca + (sb * sa) * sc);
-  r.R23 = static_cast<float>((-sa) * cc + (sb * ca) * sc);
-  r.R31 = static_cast<float>(-sb);
-  r.R32 = static_cast<float>(cb * sa);
-  r.R33 = static_cast<float>(cb * ca);
+  r.R11 = to_float(cc * cb);
+  r.R12 = to_float((sb * sa) * cc - sc * ca);
+  r.R13 = to_float((sb * ca) * cc + sc * sa);
+  r.R21 = to_float(sc * cb);
+  r.R22 = to_float(cc * ca + (sb * sa) * sc);
+  r.R23 = to_float((-sa) * cc + (sb * ca) * sc);
+  r.R31 = to_float(-sb);
+  r.R32 = to_float(cb * sa);
+  r.R33 = to_float(cb * ca);
 
   // Rotate all eight corners first, then project them: independent chains the processor can
   // overlap, where one corner at a time would wait on each rounding in turn.
@@ -146,12 +146,12 @@ void scene_draw_copy() {
   Vertex *corners = &vertices[0][0];
   for (int k = 0; k < 8; ++k) {
     const Vertex &v = corners[k];
-    const Real px = static_cast<float>(s * v.x);
-    const Real py = static_cast<float>(s * v.y);
-    const Real pz = static_cast<float>(s * v.z);
-    rotated[k][0] = static_cast<float>((r.R11 * px + r.R12 * py) + r.R13 * pz);
-    rotated[k][1] = static_cast<float>((r.R21 * px + r.R22 * py) + r.R23 * pz);
-    rotated[k][2] = static_cast<float>((r.R31 * px + r.R32 * py) + r.R33 * pz);
+    const Real px = to_float(s * v.x);
+    const Real py = to_float(s * v.y);
+    const Real pz = to_float(s * v.z);
+    rotated[k][0] = to_float((r.R11 * px + r.R12 * py) + r.R13 * pz);
+    rotated[k][1] = to_float((r.R21 * px + r.R22 * py) + r.R23 * pz);
+    rotated[k][2] = to_float((r.R31 * px + r.R32 * py) + r.R33 * pz);
   }
   int32_t depths[8];
   for (int k = 0; k < 8; ++k)
@@ -177,18 +177,18 @@ void scene_draw_frame() {
   buffer_clear(framebuffer);
   frame_angle_x = (frame_angle_x + 1) % 360;
   frame_angle_y = (frame_angle_y + 1) % 360;
-  frame_angle_z = static_cast<float>(nearest(1.0f + Real{frame_angle_z}) % 360);
+  frame_angle_z = to_float(nearest(1.0f + Real{frame_angle_z}) % 360);
 
   angle_x = frame_angle_x;
   angle_y = frame_angle_y;
   angle_z = nearest(frame_angle_z);
   scale = 0.0f;
   for (int copy = 0; copy < kGrowingCopies; ++copy) {
-    scale = scale + scale_step;
+    scale = to_float(Real{scale} + scale_step);
     scene_draw_copy();
   }
   for (int copy = 0; copy < kShrinkingCopies; ++copy) {
-    scale = scale - scale_step;
+    scale = to_float(Real{scale} - scale_step);
     scene_draw_copy();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demo/real.h"
 #include "draw/framebuffer.h"
 
 // One corner of a quad.
@@ -38,7 +39,7 @@ extern float rot_x, rot_y, rot_z;
 extern RotationMatrix rotation;
 
 // Seconds since the system started, at extended precision.
-long double timer_seconds();
+Real timer_seconds();
 
 // Fills vertices with the two quads, their colours and zero screen positions.
 void scene_init();
