@@ -12,8 +12,8 @@ namespace {
 // builds keep the plain loop.
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__SANITIZE_ADDRESS__)
 #define TW_FILL_STRING_STORE 1
-#endif
 constexpr ptrdiff_t kStringStoreRun = 8192;
+#endif
 
 // Eight stores per step: GCC turns the group into vector stores even at -O2.
 void fill_run(uint32_t *pixels, ptrdiff_t count, uint32_t colour) {

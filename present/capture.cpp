@@ -1,6 +1,10 @@
 #include "present/capture.h"
 
+#if defined(TW_CAPTURE_LIBPNG)
 #include <png.h>
+#else
+#include "present/png_stored.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +52,7 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   std::FILE *file = std::fopen(temporary, "wb");
   if (file == nullptr) return false;
 
+#if defined(TW_CAPTURE_LIBPNG)
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -55,6 +60,10 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   image.format = PNG_FORMAT_RGB;
   const bool encoded =
       png_image_write_to_stdio(&image, file, 0, state.rgb, width * 3, nullptr) != 0;
+#else
+  const bool encoded = png_write_stored(file, state.rgb, static_cast<uint32_t>(width),
+                                        static_cast<uint32_t>(height));
+#endif
   const int saved = errno;
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   const bool closed = std::fclose(file) == 0;

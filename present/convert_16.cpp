@@ -20,10 +20,10 @@ constexpr Layout16 kBgr565{0xFC00, 0x2000, 4, 5};
 constexpr Layout16 kRgb555{0xF800, 8, 0x2000, 6};
 constexpr Layout16 kBgr555{0xF800, 0x2000, 8, 6};
 
+#if defined(TW_CONVERT_SSE2)
 // Keeps the top five bits of blue (low half) and of red (high half); drops bits 24-31.
 constexpr int kRedBlueMask = 0x00F800F8;
 
-#if defined(TW_CONVERT_SSE2)
 // Four pixels to four surface pixels in 32-bit lanes, sign-extended from 16 bits so that a
 // signed pack narrows them exactly (SSE2 has no unsigned one).
 template <Layout16 L>

@@ -1,0 +1,14 @@
+# WebAssembly with Debian's emscripten: its own platform file does the work. Its tools run on
+# the machine's node, which finds emscripten's JavaScript packages (acorn) only where Debian puts
+# them, and node's experimental fetch must stay off for the programs it builds.
+set(TW_NODE_PATH /usr/share/nodejs)
+set(ENV{NODE_PATH} ${TW_NODE_PATH})
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
+
+find_program(TW_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TW_NODE} --no-experimental-fetch)

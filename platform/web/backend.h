@@ -1,0 +1,52 @@
+#pragma once
+
+// Inside the browser backend: what its Win32 and DirectDraw halves share, and the page's side of
+// it (page.js), which owns the canvas, its 2D context, the context menu and the input events.
+
+#include "platform/win32.h"
+
+extern "C" {
+// 1 when the page has its canvas and the browser gives it a 2D context.
+int web_display_available();
+// Takes the page's canvas as the window: caption as the page's title, placed at (x, y) with a
+// client area of width x height, still hidden. 0 when the page has no canvas.
+int web_window_create(const char *caption, int x, int y, int width, int height);
+void web_window_show(int shown);
+// Moves and resizes the canvas; a new size clears it, as a resized window's client area is.
+void web_window_place(int x, int y, int width, int height);
+void web_window_destroy();
+// The page's visible area in CSS pixels: the screen that windows are centred on.
+int web_screen_width();
+int web_screen_height();
+// Adds an entry under the context menu's own ones; choosing it posts WM_SYSCOMMAND with id.
+void web_menu_append(unsigned id, const char *text);
+// The oldest waiting input event as a message, taken off the queue when remove is set; 0 when
+// none waits.
+int web_next_event(unsigned *message, unsigned *wparam, int remove);
+// Draws the source rectangle of a width x height RGBA surface at pixels onto the canvas's
+// destination rectangle, scaled when the two sizes differ.
+void web_blit(const void *pixels, int width, int height, int source_x, int source_y,
+              int source_width, int source_height, int x, int y, int destination_width,
+              int destination_height);
+// Gives the browser its turn: until the next animation frame (or, on an unpaced page, the next
+// task).
+void web_yield();
+// The screen wake lock: held while the screensaver is meant to be off.
+void web_keep_awake(int awake);
+}
+
+namespace web_backend {
+
+struct Window {
+  bool exists;
+  WNDPROC proc;
+  int32_t x, y, width, height;
+  bool paint_pending;
+};
+
+// The one window the page has room for, or nullptr when handle is not it.
+Window *window_of(HWND handle);
+
+HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+
+}  // namespace web_backend

@@ -1,0 +1,226 @@
+"""Headless Chromium driven over WebDriver (Debian's chromedriver), a static server for the page,
+and a PNG reader for the screenshots: only Python's standard library.
+
+The browser comes from $CHROMIUM (default: chromium on PATH), its driver from $CHROMEDRIVER
+(default: chromedriver on PATH)."""
+
+import base64
+import contextlib
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+import zlib
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class _Handler(http.server.SimpleHTTPRequestHandler):
+    # Pages served with a script put first into their head, for browsers that lack something.
+    variants = {}
+
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path in self.variants:
+            page, script = self.variants[path]
+            with open(os.path.join(self.directory, page), "rb") as f:
+                body = f.read().replace(b"<head>", b"<head><script>" + script.encode() + b"</script>", 1)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+
+@contextlib.contextmanager
+def serve(directory, variants=None):
+    """Serves directory on 127.0.0.1; yields the base address."""
+    handler = type("Handler", (_Handler,), {"variants": dict(variants or {})})
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(handler, directory=directory))
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def _program(variable, name):
+    found = os.environ.get(variable) or shutil.which(name)
+    if not found:
+        raise RuntimeError("%s not found: install it or set %s" % (name, variable))
+    return found
+
+
+class Browser:
+    """One headless Chromium session with a fresh profile."""
+
+    def __init__(self, width=1600, height=1200):
+        self.profile = tempfile.mkdtemp(prefix="tw-chromium-")
+        port = free_port()
+        self.driver = subprocess.Popen(
+            [_program("CHROMEDRIVER", "chromedriver"), "--port=%d" % port],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.base = "http://127.0.0.1:%d" % port
+        args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--user-data-dir=" + self.profile,
+                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1"]
+        # Chromium's sandbox refuses root; our users are not root.
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        deadline = time.time() + 30
+        while True:
+            try:
+                self._call("GET", "/status")
+                break
+            except (urllib.error.URLError, ConnectionError):
+                if time.time() > deadline or self.driver.poll() is not None:
+                    self.close()
+                    raise RuntimeError("chromedriver did not start")
+                time.sleep(0.1)
+        options = {"binary": _program("CHROMIUM", "chromium"), "args": args}
+        if options["binary"].endswith("/usr/bin/chromium"):
+            # Debian's launcher is a shell script; the driver wants the browser itself.
+            real = "/usr/lib/chromium/chromium"
+            if os.path.exists(real):
+                options["binary"] = real
+        reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "browserName": "chrome", "goog:chromeOptions": options}}})
+        self.session = "/session/" + reply["sessionId"]
+
+    def _call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as reply:
+                return json.loads(reply.read() or b"{}").get("value")
+        except urllib.error.HTTPError as error:
+            detail = json.loads(error.read() or b"{}").get("value", {})
+            raise RuntimeError("WebDriver %s %s: %s" % (method, path, detail.get("message", error)))
+
+    def call(self, method, path, body=None):
+        return self._call(method, self.session + path, body)
+
+    def open(self, address):
+        self.call("POST", "/url", {"url": address})
+
+    def title(self):
+        return self.call("GET", "/title")
+
+    def run(self, script, *args):
+        return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def element(self, selector):
+        found = self.call("POST", "/element", {"using": "css selector", "value": selector})
+        return next(iter(found.values()))
+
+    def screenshot(self, element):
+        encoded = self.call("GET", "/element/%s/screenshot" % element)
+        return read_png(base64.b64decode(encoded))
+
+    def right_click(self, element):
+        self.call("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": {"element-6066-11e4-a52e-4f735466cecf": element},
+                         "x": 0, "y": 0},
+                        {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}]}]})
+
+    def click(self, element):
+        self.call("POST", "/element/%s/click" % element, {})
+
+    def press(self, key):
+        self.call("POST", "/actions", {"actions": [{
+            "type": "key", "id": "keyboard",
+            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+
+    def wait_for(self, script, timeout=20, *args):
+        """Runs script until it returns something true; returns that, or raises after timeout."""
+        deadline = time.time() + timeout
+        while True:
+            value = self.run(script, *args)
+            if value:
+                return value
+            if time.time() > deadline:
+                raise AssertionError("timed out waiting for: " + script)
+            time.sleep(0.05)
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            if hasattr(self, "session"):
+                self._call("DELETE", self.session)
+        self.driver.terminate()
+        with contextlib.suppress(Exception):
+            self.driver.wait(timeout=10)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def read_png(data):
+    """(width, height, rows) of an 8-bit RGB or RGBA PNG; rows hold (r, g, b) tuples."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    position, idat = 8, b""
+    while position < len(data):
+        length = int.from_bytes(data[position:position + 4], "big")
+        kind = data[position + 4:position + 8]
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
+            depth, colour, interlace = body[8], body[9], body[12]
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG layout"
+        elif kind == b"IDAT":
+            idat += body
+        position += 12 + length
+    raw = zlib.decompress(idat)
+    size = 3 if colour == 2 else 4
+    stride = width * size
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - size] if i >= size else 0
+            b = previous[i]
+            c = previous[i - size] if i >= size else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * size:x * size + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
