@@ -34,8 +34,14 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    # Cross-origin isolation (for benchmarks) makes performance.now() finer: 5 us, not 100.
+    isolated = False
+
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        if self.isolated:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def do_GET(self):
@@ -54,9 +60,9 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(directory, variants=None):
+def serve(directory, variants=None, isolated=False):
     """Serves directory on 127.0.0.1; yields the base address."""
-    handler = type("Handler", (_Handler,), {"variants": dict(variants or {})})
+    handler = type("Handler", (_Handler,), {"variants": dict(variants or {}), "isolated": isolated})
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(handler, directory=directory))
     thread = threading.Thread(target=server.serve_forever, daemon=True)
