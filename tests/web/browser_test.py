@@ -5,6 +5,8 @@
   zoom        right click offers the zoom entries; Zoom 2 x 2 doubles the canvas, centred, and
               Zoom 1 x 1 brings it back
   escape      Escape ends the demo (status 0): the canvas goes and the page says so
+  close       so does the context menu's Close, the system's own entry above the zoom ones;
+              Escape with the menu open closes only the menu
   no-canvas   without a 2D context the display cannot be opened (status -1)"""
 
 import sys
@@ -115,6 +117,27 @@ def case_escape(browser, page):
     print("escape: " + status(browser))
 
 
+def case_close(browser, page):
+    canvas = wait_running(browser, page)
+    # Escape with the menu open only closes the menu.
+    browser.right_click(canvas)
+    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
+    browser.press("\ue00c")
+    browser.wait_for("return document.getElementById('menu').hidden;")
+    time.sleep(0.2)
+    assert browser.run("return document.getElementById('status').dataset.status === undefined;"), \
+        "Escape on the menu ended the demo"
+    frame_of(browser, canvas)
+    browser.right_click(canvas)
+    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
+    first = browser.run("return document.querySelector('#menu .entry').textContent;")
+    assert first == "Close", "first entry %r" % first
+    browser.click(browser.element("#menu .entry"))
+    browser.wait_for("return document.getElementById('status').dataset.status === '0';")
+    assert status(browser) == "The demo ended.", status(browser)
+    print("close: " + status(browser))
+
+
 def case_no_canvas(browser, page):
     browser.open(page)
     browser.wait_for("return document.getElementById('status').dataset.status !== undefined;")
@@ -125,7 +148,7 @@ def case_no_canvas(browser, page):
     print("no 2D canvas: " + status(browser))
 
 
-CASES = {"frames": case_frames, "zoom": case_zoom, "escape": case_escape,
+CASES = {"frames": case_frames, "zoom": case_zoom, "escape": case_escape, "close": case_close,
          "no-canvas": case_no_canvas}
 
 
