@@ -93,7 +93,7 @@ class Browser:
         self.base = "http://127.0.0.1:%d" % port
         args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--user-data-dir=" + self.profile,
+                "--disable-sync", "--disable-dev-shm-usage", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1"]
         # Chromium's sandbox refuses root; our users are not root.
         if os.geteuid() == 0:
