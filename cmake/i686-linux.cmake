@@ -28,5 +28,7 @@ endif()
 set(PNG_PNG_INCLUDE_DIR /usr/include/libpng16 CACHE PATH "")
 set(ZLIB_INCLUDE_DIR /usr/include/libpng16 CACHE PATH "")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -cpu pentium2)
+# The same emulator offering every feature it has (SSE2, SSSE3, AVX2), for the run-time paths.
+set(TW_EMULATOR_ALL_FEATURES qemu-i386 -cpu max)
 # pkg-config answers for i386 only, so that no x86-64 library is offered to the link.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)

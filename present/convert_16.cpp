@@ -27,7 +27,7 @@ constexpr int kRedBlueMask = 0x00F800F8;
 // Four pixels to four surface pixels in 32-bit lanes, sign-extended from 16 bits so that a
 // signed pack narrows them exactly (SSE2 has no unsigned one).
 template <Layout16 L>
-__m128i lanes_sse2(__m128i p) {
+TW_TARGET_SSE2 __m128i lanes_sse2(__m128i p) {
   const __m128i multipliers = _mm_set1_epi32(
       static_cast<int>(uint32_t(uint16_t(L.high_multiplier)) << 16 | uint16_t(L.low_multiplier)));
   const __m128i red_blue =
@@ -39,7 +39,7 @@ __m128i lanes_sse2(__m128i p) {
 
 // 8 pixels a block: 32 bytes in, 16 out.
 template <Layout16 L>
-uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
+TW_TARGET_SSE2 uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
   const uint32_t blocks = count / 8;
   for (uint32_t b = 0; b < blocks; ++b, source += 32, destination += 16) {
     const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));

@@ -15,7 +15,7 @@ void copy_bytes(uint8_t *to, const uint8_t *from, size_t count) {
 
 #if defined(TW_CONVERT_SSE2)
 // 64-byte blocks; returns the bytes done.
-size_t copy_blocks_sse2(uint8_t *to, const uint8_t *from, size_t count) {
+TW_TARGET_SSE2 size_t copy_blocks_sse2(uint8_t *to, const uint8_t *from, size_t count) {
   const size_t blocks = count / 64;
   for (size_t b = 0; b < blocks; ++b, to += 64, from += 64) {
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
@@ -36,7 +36,7 @@ void block_copy_plain(void *destination, const void *source, size_t byte_count) 
 }
 
 #if defined(TW_CONVERT_SSE2)
-void block_copy_sse2(void *destination, const void *source, size_t byte_count) {
+TW_TARGET_SSE2 void block_copy_sse2(void *destination, const void *source, size_t byte_count) {
   auto *to = static_cast<uint8_t *>(destination);
   const auto *from = static_cast<const uint8_t *>(source);
   const size_t done = copy_blocks_sse2(to, from, byte_count);
@@ -51,7 +51,8 @@ void copy_row(const uint32_t *source, uint8_t *destination, uint32_t count) {
 
 #if defined(TW_CONVERT_SSE2)
 // 8 pixels a block.
-uint32_t bgr32_blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
+TW_TARGET_SSE2 uint32_t bgr32_blocks_sse2(const uint8_t *source, uint8_t *destination,
+                                          uint32_t count) {
   const uint32_t blocks = count / 8;
   for (uint32_t b = 0; b < blocks; ++b, source += 32, destination += 32) {
     const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
@@ -113,10 +114,12 @@ const ConverterPaths kPathsBgr32 = {
 
 void block_copy(void *destination, const void *source, size_t byte_count) {
 #if defined(TW_CONVERT_SSE2)
-  block_copy_sse2(destination, source, byte_count);
-#else
-  block_copy_plain(destination, source, byte_count);
+  if (convert_sse2_usable()) {
+    block_copy_sse2(destination, source, byte_count);
+    return;
+  }
 #endif
+  block_copy_plain(destination, source, byte_count);
 }
 
 void convert_rgb32(const uint32_t *source, uint8_t *destination, uint32_t count) {
