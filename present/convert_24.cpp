@@ -122,6 +122,7 @@ const ConverterPaths kPathsRgb24 = {
 #else
     nullptr,
 #endif
+    nullptr,
 };
 
 const ConverterPaths kPathsBgr24 = {
@@ -141,6 +142,7 @@ const ConverterPaths kPathsBgr24 = {
 #else
     nullptr,
 #endif
+    nullptr,
 };
 
 void convert_rgb24(const uint32_t *source, uint8_t *destination, uint32_t count) {

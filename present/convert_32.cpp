@@ -3,8 +3,7 @@
 #include "present/convert.h"
 #include "present/convert_paths.h"
 
-// block_copy and the two 32-bit layouts. No MMX anywhere, so no EMMS is needed: the scene's
-// x87 arithmetic after a frame is safe.
+// block_copy and the two 32-bit layouts.
 
 namespace {
 
@@ -28,6 +27,49 @@ TW_TARGET_SSE2 size_t copy_blocks_sse2(uint8_t *to, const uint8_t *from, size_t 
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 48), v3);
   }
   return blocks * 64;
+}
+#endif
+
+#if defined(TW_CONVERT_MMX)
+// 64-byte blocks through the eight MMX registers, then EMMS; returns the bytes done.
+TW_TARGET_MMX size_t copy_blocks_mmx(uint8_t *to, const uint8_t *from, size_t count) {
+  const size_t blocks = count / 64;
+  // Written out: the compiler would turn a copy through __m64 values into pairs of 32-bit moves.
+  for (size_t b = 0; b < blocks; ++b, to += 64, from += 64) {
+    __asm__ volatile(
+        "movq (%0), %%mm0\n\tmovq 8(%0), %%mm1\n\tmovq 16(%0), %%mm2\n\tmovq 24(%0), %%mm3\n\t"
+        "movq 32(%0), %%mm4\n\tmovq 40(%0), %%mm5\n\tmovq 48(%0), %%mm6\n\tmovq 56(%0), %%mm7\n\t"
+        "movq %%mm0, (%1)\n\tmovq %%mm1, 8(%1)\n\tmovq %%mm2, 16(%1)\n\tmovq %%mm3, 24(%1)\n\t"
+        "movq %%mm4, 32(%1)\n\tmovq %%mm5, 40(%1)\n\tmovq %%mm6, 48(%1)\n\tmovq %%mm7, 56(%1)"
+        :
+        : "r"(from), "r"(to)
+        : "memory", "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7");
+  }
+  _mm_empty();
+  return blocks * 64;
+}
+
+void block_copy_mmx(void *destination, const void *source, size_t byte_count) {
+  auto *to = static_cast<uint8_t *>(destination);
+  const auto *from = static_cast<const uint8_t *>(source);
+  const size_t done = copy_blocks_mmx(to, from, byte_count);
+  copy_bytes(to + done, from + done, byte_count - done);
+}
+
+// 2 pixels a block: red and blue exchanged by shifts, green kept, the top byte cleared.
+TW_TARGET_MMX uint32_t bgr32_blocks_mmx(const uint8_t *source, uint8_t *destination,
+                                        uint32_t count) {
+  const __m64 low = _mm_set1_pi32(0x000000FF), green = _mm_set1_pi32(0x0000FF00);
+  const uint32_t blocks = count / 2;
+  for (uint32_t b = 0; b < blocks; ++b, source += 8, destination += 8) {
+    const __m64 p = *reinterpret_cast<const __m64_u *>(source);
+    const __m64 red = _mm_and_si64(_mm_srli_pi32(p, 16), low);
+    const __m64 blue = _mm_slli_pi32(_mm_and_si64(p, low), 16);
+    *reinterpret_cast<__m64_u *>(destination) =
+        _mm_or_si64(_mm_or_si64(red, blue), _mm_and_si64(p, green));
+  }
+  _mm_empty();
+  return blocks * 2;
 }
 #endif
 
@@ -95,6 +137,11 @@ const ConverterPaths kPathsRgb32 = {
 #endif
     nullptr,
     nullptr,
+#if defined(TW_CONVERT_MMX)
+    copy_row<block_copy_mmx>,
+#else
+    nullptr,
+#endif
 };
 
 const ConverterPaths kPathsBgr32 = {
@@ -110,12 +157,23 @@ const ConverterPaths kPathsBgr32 = {
 #else
     nullptr,
 #endif
+#if defined(TW_CONVERT_MMX)
+    convert_row<bgr32_blocks_mmx, pixel_bgr32, 4>,
+#else
+    nullptr,
+#endif
 };
 
 void block_copy(void *destination, const void *source, size_t byte_count) {
 #if defined(TW_CONVERT_SSE2)
   if (convert_sse2_usable()) {
     block_copy_sse2(destination, source, byte_count);
+    return;
+  }
+#endif
+#if defined(TW_CONVERT_MMX)
+  if (convert_mmx_usable()) {
+    block_copy_mmx(destination, source, byte_count);
     return;
   }
 #endif

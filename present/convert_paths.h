@@ -22,6 +22,13 @@
 #define TW_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 
+// MMX only where SSE2 may be missing: the 32-bit builds. Every MMX block run ends with EMMS, so
+// that the x87 unit is usable again when it returns.
+#if defined(__GNUC__) && defined(__i386__) && !defined(__SSE2__)
+#define TW_CONVERT_MMX 1
+#define TW_TARGET_MMX __attribute__((target("mmx")))
+#endif
+
 #if defined(TW_CONVERT_SSE2)
 // Red and blue exchanged and the top byte cleared (0x00BBGGRR): swapping the 16-bit halves
 // brings red to the low byte and blue to the third; green comes from the pixel as it was.
@@ -38,6 +45,7 @@ struct ConverterPaths {
   RowConverter sse2;
   RowConverter ssse3;
   RowConverter avx2;
+  RowConverter mmx;
 };
 
 extern const ConverterPaths kPathsRgb32, kPathsBgr32, kPathsRgb24, kPathsBgr24, kPathsRgb565,
@@ -47,6 +55,14 @@ inline bool convert_avx2_usable() {
 #if defined(TW_CONVERT_AVX2)
   // Also false where the system does not save the wide registers.
   return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+inline bool convert_mmx_usable() {
+#if defined(TW_CONVERT_MMX)
+  return __builtin_cpu_supports("mmx");
 #else
   return false;
 #endif
@@ -74,6 +90,7 @@ inline RowConverter converter_fastest(const ConverterPaths &paths) {
   if (paths.avx2 != nullptr && convert_avx2_usable()) return paths.avx2;
   if (paths.ssse3 != nullptr && convert_ssse3_usable()) return paths.ssse3;
   if (paths.sse2 != nullptr && convert_sse2_usable()) return paths.sse2;
+  if (paths.mmx != nullptr && convert_mmx_usable()) return paths.mmx;
   return paths.plain;
 }
 

@@ -145,6 +145,10 @@ int main(int argc, char **argv) {
     // The paths a processor without AVX2 takes, for comparison, down to the one without SSE2.
     configure(benchmark::RegisterBenchmark((std::string("plain/") + f.name).c_str(),
                                            bench_converter, f, f.paths->plain));
+    if (f.paths->mmx != nullptr && convert_mmx_usable()) {
+      configure(benchmark::RegisterBenchmark((std::string("mmx/") + f.name).c_str(),
+                                             bench_converter, f, f.paths->mmx));
+    }
     if (f.paths->sse2 != nullptr && convert_sse2_usable()) {
       configure(benchmark::RegisterBenchmark((std::string("sse2/") + f.name).c_str(),
                                              bench_converter, f, f.paths->sse2));
