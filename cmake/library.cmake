@@ -23,7 +23,7 @@ endforeach()
 # What a user links: the libraries under their package names, each bringing its headers; the
 # drawing library's headers need C++20 (std::span).
 set(tw_public_libraries tw_draw tw_convert tw_present_display tw_present_windowed
-                        tw_present_fullscreen tw_present_capture tw_platform_sdl)
+                        tw_present_fullscreen tw_present_capture)
 foreach(library IN LISTS tw_public_libraries)
   if(TARGET ${library})
     target_include_directories(
@@ -125,6 +125,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake
 # The pkg-config files, with the same split. The prefix is found from the file's own place, so
 # that the package works wherever the prefix is given at install time.
 file(RELATIVE_PATH tw_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" tw_pc_to_prefix ${tw_pc_to_prefix})
 function(tw_pkg_config name description requires libraries)
   list(TRANSFORM libraries PREPEND -l)
   list(JOIN libraries " " libs)
