@@ -149,9 +149,11 @@ tw_pkg_config(tarnweave-draw "Tarnweave's software drawing into a 640 x 480 fram
 tw_pkg_config(tarnweave-convert "Tarnweave's framebuffer row converters" "" tarnweave-convert)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
+    # The SDL2 platform's interfaces have virtual functions, which need the C++ runtime even
+    # in a C program.
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
                   "tarnweave-convert sdl2"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-platform-sdl")
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-platform-sdl;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)
