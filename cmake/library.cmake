@@ -34,8 +34,6 @@ endforeach()
 target_compile_features(tw_draw INTERFACE cxx_std_20)
 set_target_properties(tw_draw PROPERTIES EXPORT_NAME draw OUTPUT_NAME tarnweave-draw)
 set_target_properties(tw_convert PROPERTIES EXPORT_NAME convert OUTPUT_NAME tarnweave-convert)
-set_target_properties(tw_present_display PROPERTIES EXPORT_NAME present_display
-                                                    OUTPUT_NAME tarnweave-present-display)
 add_library(Tarnweave::draw ALIAS tw_draw)
 add_library(Tarnweave::convert ALIAS tw_convert)
 
@@ -44,8 +42,6 @@ add_library(Tarnweave::convert ALIAS tw_convert)
 # presenters leave the platform open, for the tests link them over the in-memory one.
 set(tw_presenters)
 foreach(kind IN ITEMS windowed fullscreen)
-  set_target_properties(tw_present_${kind} PROPERTIES EXPORT_NAME present_${kind}
-                                                      OUTPUT_NAME tarnweave-${kind})
   if(WIN32)
     set(platform user32 gdi32)
   elseif(TARGET tw_platform_sdl)
@@ -53,6 +49,8 @@ foreach(kind IN ITEMS windowed fullscreen)
   else()
     continue()
   endif()
+  set_target_properties(tw_present_${kind} PROPERTIES EXPORT_NAME present_${kind}
+                                                      OUTPUT_NAME tarnweave-${kind})
   add_library(tw_${kind} INTERFACE)
   target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display tw_convert
                                              ${platform})
@@ -60,6 +58,11 @@ foreach(kind IN ITEMS windowed fullscreen)
   add_library(Tarnweave::${kind} ALIAS tw_${kind})
   list(APPEND tw_presenters tw_${kind} tw_present_${kind})
 endforeach()
+if(tw_presenters)
+  set_target_properties(tw_present_display PROPERTIES EXPORT_NAME present_display
+                                                      OUTPUT_NAME tarnweave-present-display)
+  list(APPEND tw_presenters tw_present_display)
+endif()
 if(TARGET tw_platform_sdl)
   set_target_properties(tw_platform_sdl PROPERTIES EXPORT_NAME platform_sdl
                                                    OUTPUT_NAME tarnweave-platform-sdl)
@@ -83,7 +86,7 @@ foreach(header IN LISTS tw_public_headers)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave/${folder})
 endforeach()
 
-set(tw_installed tw_draw tw_convert tw_present_display ${tw_presenters})
+set(tw_installed tw_draw tw_convert ${tw_presenters})
 if(TARGET tw_platform_sdl)
   list(APPEND tw_installed tw_platform_sdl)
 endif()
