@@ -224,6 +224,10 @@ struct LineVariant {
   LineFunction add;
 };
 
+void PrintTo(const LineVariant &v, std::ostream *os) {
+  *os << v.name;
+}
+
 std::vector<LineVariant> line_variants() {
   std::vector<LineVariant> all = {{"chosen", draw_line_add}, {"plain", kPathsLineAdd.plain}};
   if (kPathsLineAdd.sse2 != nullptr && line_sse2_usable()) {
