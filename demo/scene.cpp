@@ -1,7 +1,7 @@
 #include "demo/scene.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "demo/real.h"
 #include "draw/line.h"
@@ -108,7 +108,7 @@ void scene_draw_copy() {
   // a while far less often, so the copies of a frame nearly always share it; the wobble depends
   // on t alone and is worked out again only when t changes.
   const float t = to_float(timer_seconds() * kWobbleRate);
-  if (!wobble_known || std::memcmp(&t, &wobble_time, sizeof t) != 0) {
+  if (!wobble_known || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(wobble_time)) {
     wobble_time = t;
     update_wobble();
     wobble_known = true;
