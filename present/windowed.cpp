@@ -123,6 +123,9 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   const int y = centred(GetSystemMetrics(SM_CYSCREEN), window_height);
   p.window = CreateWindowExA(0, title, title, WS_OVERLAPPEDWINDOW, x, y, window_width,
                              window_height, nullptr, nullptr, nullptr, nullptr);
+  // The normal cooperative level takes a null window too: without this the demo would run with
+  // no window to end it from.
+  if (p.window == nullptr) return 0;
   ShowWindow(p.window, SW_SHOWNORMAL);
 
   p.system_menu = GetSystemMenu(p.window, FALSE);

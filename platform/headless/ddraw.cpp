@@ -206,9 +206,10 @@ struct DirectDraw final : IDirectDraw {
   HRESULT SetCooperativeLevel(HWND handle, DWORD flags) override {
     log_call("SetCooperativeLevel(%s, 0x%x)", window_of(handle) != nullptr ? "window" : "none",
              flags);
-    if (fails(HeadlessCall::kSetCooperativeLevel) || window_of(handle) == nullptr) {
-      return kHeadlessFailure;
-    }
+    // The normal level takes no window at all, as on Windows; the exclusive one needs one.
+    const bool window_ok =
+        window_of(handle) != nullptr || (handle == nullptr && flags == DDSCL_NORMAL);
+    if (fails(HeadlessCall::kSetCooperativeLevel) || !window_ok) return kHeadlessFailure;
     window = handle;
     level = flags;
     return DD_OK;

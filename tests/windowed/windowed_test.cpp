@@ -131,6 +131,7 @@ const FailingStep kFailingSteps[] = {
     {"library load", HeadlessCall::kLoadLibrary, 1, "LoadLibraryExA", 0},
     {"export look-up", HeadlessCall::kGetProcAddress, 1, "GetProcAddress", 0},
     {"DirectDrawCreate", HeadlessCall::kDirectDrawCreate, 1, "DirectDrawCreate", 0},
+    {"window", HeadlessCall::kCreateWindow, 1, "CreateWindowExA", 1},
     {"cooperative level", HeadlessCall::kSetCooperativeLevel, 1, "SetCooperativeLevel", 1},
     {"primary surface", HeadlessCall::kCreateSurface, 1, "CreateSurface(size=ok, flags=0x1", 1},
     {"offscreen surface", HeadlessCall::kCreateSurface, 2, "CreateSurface(size=ok, flags=0x7", 2},
@@ -157,6 +158,84 @@ TEST_F(Windowed, EachFailingStepStopsThereReleasingNothingAndLeavingTheScreensav
       EXPECT_EQ(headless_live_objects(), step.live_objects);
       EXPECT_EQ(headless_screensaver(), screensaver);
     }
+  }
+}
+
+struct LoaderCase {
+  const char *name;
+  std::string system_directory;
+  HeadlessCall fault;  // kCount: none
+  uint32_t occurrence;
+  std::vector<std::string> loading;  // the log up to DirectDrawCreate's look-up, or all of it
+  int32_t opened;
+};
+
+const std::string kLongFolder = "C:\\" + std::string(246, 'w');  // 249 characters
+const std::string kTooLongFolder = kLongFolder + "w";
+
+// On a loader that refuses the search flags: never a bare name, only the system folder's copy by
+// its full path, and a folder that leaves no room for the file name is not cut short.
+const LoaderCase kLoaderCases[] = {
+    {"system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)",
+      "GetProcAddress(DirectDrawCreate)"},
+     1},
+    {"a folder that just fits",
+     kLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(" + kLongFolder + "\\ddraw.dll, (nil), 0x8)",
+      "GetProcAddress(DirectDrawCreate)"},
+     1},
+    {"a folder one character too long",
+     kTooLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"a folder longer than the buffer",
+     kTooLongFolder + kTooLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"no system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kGetSystemDirectory,
+     1,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"no ddraw.dll in the system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kLoadLibrary,
+     2,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)"},
+     0},
+};
+
+TEST_F(Windowed, WhereTheSearchFlagsAreRefusedDirectDrawComesFromTheSystemFolderByFullPath) {
+  for (const LoaderCase &loader : kLoaderCases) {
+    SCOPED_TRACE(loader.name);
+    screen_close();
+    headless_reset();
+    headless_refuse_search_flags(true);
+    headless_set_system_directory(loader.system_directory.c_str());
+    if (loader.fault != HeadlessCall::kCount) headless_fail(loader.fault, loader.occurrence);
+    EXPECT_EQ(screen_open(kTitle, 640, 480), loader.opened);
+    std::vector<std::string> lines = log_lines();
+    if (loader.opened == 1) {
+      lines.resize(loader.loading.size());
+    } else {
+      EXPECT_EQ(headless_live_objects(), 0);
+      EXPECT_EQ(headless_screensaver(), TRUE);
+    }
+    EXPECT_THAT(lines, ElementsAreArray(loader.loading));
   }
 }
 
