@@ -184,6 +184,8 @@ struct DDSURFACEDESC {
 struct DDBLTFX;
 
 #define DD_OK 0
+// A rectangle the blit refuses, such as a destination that runs off the screen.
+#define DDERR_INVALIDRECT (static_cast<HRESULT>(0x88760096u))
 
 #define DDSCL_FULLSCREEN 0x00000001L
 #define DDSCL_NORMAL 0x00000008L

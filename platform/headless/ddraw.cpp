@@ -238,6 +238,10 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
       s.left < 0 || s.top < 0 || s.right > source->width || s.bottom > source->height) {
     return kInvalidParams;
   }
+  if (primary && desktop.refuse_offscreen_blits &&
+      (d.left < 0 || d.top < 0 || d.right > width || d.bottom > height)) {
+    return kInvalidRect;
+  }
   // What may be written: this surface, and on the screen the clipper's window client area.
   RECT limit{0, 0, width, height};
   if (primary && clipper != nullptr) {

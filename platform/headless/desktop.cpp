@@ -156,6 +156,7 @@ void headless_reset() {
   desktop.refuse_search_flags = false;
   headless_set_system_directory(kHeadlessSystemDirectory);
   desktop.last_error = 0;
+  desktop.refuse_offscreen_blits = false;
   make_screen();
   session.window_count = 0;
   session.class_count = 0;
@@ -178,6 +179,10 @@ void headless_refuse_search_flags(bool refuse) {
 
 void headless_set_system_directory(const char *path) {
   std::snprintf(desktop.system_directory, sizeof desktop.system_directory, "%s", path);
+}
+
+void headless_refuse_offscreen_blits(bool refuse) {
+  desktop.refuse_offscreen_blits = refuse;
 }
 
 void headless_set_display_format(DWORD flags, DWORD bit_count, DWORD red, DWORD green, DWORD blue) {

@@ -38,6 +38,7 @@ struct Desktop {
   bool refuse_search_flags;
   char system_directory[1024];
   DWORD last_error;
+  bool refuse_offscreen_blits;
 };
 
 extern Desktop desktop;
