@@ -102,10 +102,21 @@ struct WNDCLASSA {
 #define SPI_SETSCREENSAVEACTIVE 0x0011
 
 // Only the program's own folder and the system folder are searched, never the current one.
+// Systems from before these flags refuse them with ERROR_INVALID_PARAMETER.
 #define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+// A library named by its full path finds its own imports from its folder onwards.
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define MAX_PATH 260
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_INVALID_PARAMETER 87L
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+// The calling thread's last error code, as the failing call left it.
+DWORD WINAPI GetLastError(void);
+// Writes the system folder's path and gives its length; when it does not fit in size bytes,
+// writes nothing and gives the size needed, NUL included; 0 on failure.
+UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
@@ -173,6 +184,8 @@ struct DDSURFACEDESC {
 struct DDBLTFX;
 
 #define DD_OK 0
+// A rectangle the blit refuses, such as a destination that runs off the screen.
+#define DDERR_INVALIDRECT (static_cast<HRESULT>(0x88760096u))
 
 #define DDSCL_FULLSCREEN 0x00000001L
 #define DDSCL_NORMAL 0x00000008L

@@ -16,6 +16,11 @@ namespace {
 // Fake module handles: only their identity matters.
 char program_module, ddraw_module;
 
+// The folder that GetSystemDirectoryA names; the loader knows DirectDraw by that path too.
+constexpr char kSystemDirectory[] = "C:\\Windows\\System32";
+constexpr char kSystemDdraw[] = "C:\\Windows\\System32\\ddraw.dll";
+DWORD last_error;
+
 HMODULE as_module(char &tag) {
   return reinterpret_cast<HMODULE>(&tag);
 }
@@ -50,7 +55,22 @@ bool video_ready() {
 using namespace sdl_backend;
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
-  return name != nullptr && strcasecmp(name, "ddraw.dll") == 0 ? as_module(ddraw_module) : nullptr;
+  if (name != nullptr &&
+      (strcasecmp(name, "ddraw.dll") == 0 || strcasecmp(name, kSystemDdraw) == 0)) {
+    return as_module(ddraw_module);
+  }
+  last_error = ERROR_MOD_NOT_FOUND;
+  return nullptr;
+}
+
+DWORD WINAPI GetLastError(void) {
+  return last_error;
+}
+
+UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size) {
+  if (size < sizeof kSystemDirectory) return sizeof kSystemDirectory;
+  std::memcpy(buffer, kSystemDirectory, sizeof kSystemDirectory);
+  return sizeof kSystemDirectory - 1;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
