@@ -19,11 +19,25 @@ HMODULE as_module(char &tag) {
 }
 
 bool screensaver_active = true;
+DWORD last_error;
 
 }  // namespace
 
+// The page's loader knows DirectDraw by its name alone and takes any search flags.
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
-  return name != nullptr && strcasecmp(name, "ddraw.dll") == 0 ? as_module(ddraw_module) : nullptr;
+  if (name != nullptr && strcasecmp(name, "ddraw.dll") == 0) return as_module(ddraw_module);
+  last_error = ERROR_MOD_NOT_FOUND;
+  return nullptr;
+}
+
+DWORD WINAPI GetLastError(void) {
+  return last_error;
+}
+
+// A page has no system folder.
+UINT WINAPI GetSystemDirectoryA(char *, UINT) {
+  last_error = ERROR_MOD_NOT_FOUND;
+  return 0;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
