@@ -21,10 +21,14 @@ mergeInto(LibraryManager.library, {
 
     hideMenu: function() { if (tw.menu) tw.menu.hidden = true; },
 
+    // At the pointer, moved back inside the page where it would run off its edge.
     showMenu: function(x, y) {
       tw.menu.hidden = false;
-      tw.menu.style.left = x + 'px';
-      tw.menu.style.top = y + 'px';
+      var page = document.documentElement;
+      var right = page.scrollLeft + page.clientWidth - tw.menu.offsetWidth;
+      var bottom = page.scrollTop + page.clientHeight - tw.menu.offsetHeight;
+      tw.menu.style.left = Math.max(0, Math.min(x, right)) + 'px';
+      tw.menu.style.top = Math.max(0, Math.min(y, bottom)) + 'px';
     },
 
     addMenuEntry: function(id, text) {
