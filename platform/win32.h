@@ -105,6 +105,22 @@ struct WNDCLASSA {
 #define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 
+// The high-resolution counter; only the 64-bit count is used.
+union LARGE_INTEGER {
+  int64_t QuadPart;
+};
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
+// The system timer's resolution in milliseconds, for Sleep.
+typedef UINT MMRESULT;
+MMRESULT WINAPI timeBeginPeriod(UINT milliseconds);
+
+// A message for the user; what the buttons were is all the programs ever ask.
+#define MB_OK 0x00000000L
+#define MB_ICONERROR 0x00000010L
+#define MB_ICONINFORMATION 0x00000040L
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,6 +78,15 @@ void WINAPI Sleep(DWORD milliseconds) {
                 static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
+}
+
+// Programs here run from a terminal, and a message for the user goes there: errors to the error
+// stream, anything else to the output, as a terminal's user expects of --help.
+int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT type) {
+  std::FILE *stream = (type & MB_ICONERROR) != 0 ? stderr : stdout;
+  std::fputs(text, stream);
+  std::fflush(stream);
+  return 1;  // IDOK
 }
 
 void WINAPI ExitProcess(UINT status) {
