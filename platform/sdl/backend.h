@@ -30,6 +30,10 @@ struct Window {
 // dummy and offscreen ones, which show nothing to anybody).
 bool video_ready();
 
+// Whether a quit signal came since the last call (SIGINT, SIGTERM, SIGHUP, SIGQUIT); the pump
+// turns it into the window's close.
+bool quit_requested();
+
 Window *window_of(HWND handle);
 HWND handle_of(Window *window);
 

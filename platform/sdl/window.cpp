@@ -1,8 +1,6 @@
 // USER32 on SDL2: window classes, windows, the system menu offered as a chooser, placement, and
 // SDL's events turned into the messages a window procedure expects.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -113,17 +111,9 @@ void ask_cursor(Window *window) {
   }
 }
 
-// The terminal hanging up or asking to quit ends the program the clean way, through WM_CLOSE,
-// like SDL's own handling of SIGINT and SIGTERM.
-volatile sig_atomic_t quit_signalled;
-
-void on_quit_signal(int) {
-  quit_signalled = 1;
-}
-
 void translate(const SDL_Event &event) {
   switch (event.type) {
-    case SDL_QUIT:  // also what SIGINT and SIGTERM become: the clean way out
+    case SDL_QUIT:
       post(first_window(), WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT: {
@@ -244,12 +234,6 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR caption, DWORD styl
       SDL_CreateWindow(caption, x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
   if (sdl_window == nullptr) return nullptr;
   *slot = Window{true, sdl_window, proc, window_class->cursor, style, false, 0, {}};
-  static bool signals_taken = false;
-  if (!signals_taken) {
-    signals_taken = true;
-    signal(SIGHUP, on_quit_signal);
-    signal(SIGQUIT, on_quit_signal);
-  }
   return handle_of(slot);
 }
 
@@ -333,6 +317,9 @@ BOOL WINAPI ClientToScreen(HWND handle, POINT *point) {
 }
 
 BOOL WINAPI PeekMessageA(MSG *message, HWND handle, UINT, UINT, UINT remove) {
+  // A quit signal closes the window as its close button would; one that came before there was
+  // a window waits for it.
+  if (first_window() != nullptr && quit_requested()) post(first_window(), WM_CLOSE, 0, 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
