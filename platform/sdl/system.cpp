@@ -122,6 +122,10 @@ bool video_ready() {
   return true;
 }
 
+bool quit_signal_waiting() {
+  return quit_signalled != 0;
+}
+
 bool quit_requested() {
   if (quit_signalled == 0) return false;
   quit_signalled = 0;

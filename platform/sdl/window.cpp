@@ -81,25 +81,14 @@ Window *first_window() {
   return nullptr;
 }
 
+void translate(const SDL_Event &event);
+
 // The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
 // back as the system command of its id.
 void offer_menu(Window *window) {
-  if (window == nullptr || window->menu_count == 0) return;
-  SDL_MessageBoxButtonData buttons[kMaxMenuEntries];
-  for (int32_t i = 0; i < window->menu_count; ++i) {
-    buttons[i] = {0, static_cast<int>(window->menu[i].id), window->menu[i].text};
-  }
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                               window->window,
-                               SDL_GetWindowTitle(window->window),
-                               "",
-                               window->menu_count,
-                               buttons,
-                               nullptr};
-  int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) == 0 && chosen >= 0) {
-    post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
-  }
+  if (window == nullptr) return;
+  const UINT_PTR chosen = choose_menu_entry(window, translate);
+  if (chosen != 0) post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
 // The pointer over a window asks it for its cursor; one question waiting is enough.
