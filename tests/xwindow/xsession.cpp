@@ -67,7 +67,8 @@ void sleep_ms(int milliseconds) {
   nanosleep(&t, nullptr);
 }
 
-pid_t spawn(const std::vector<std::string> &argv, const std::string &display) {
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
+            const std::string &output) {
   std::vector<std::string> env = environment_with(display);
   std::vector<char *> args, envp;
   for (const std::string &a : argv)
@@ -78,8 +79,8 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &display) {
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = -1;
   if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child = -1;
   posix_spawn_file_actions_destroy(&actions);
