@@ -24,15 +24,14 @@ void write_usage(const char *program, bool zoom_offered, const char *problem, ch
       message, static_cast<size_t>(size),
       "%s%s"
       "usage: %s [--fps N]%s [--help]\n"
-      "  --fps N      at most N frames a second, 0 to %d; 0 (the default) runs as fast as\n"
-      "               the machine allows\n"
+      "  --fps N    at most N frames a second, 0 to %d; 0 (the default): as fast as it can\n"
       "%s"
-      "  --help       show this and end\n"
+      "  --help     show this and end\n"
       "The animation advances once a frame, so its speed follows the frame rate.\n"
       "Escape or closing the window ends the demo.\n",
       problem, *problem != '\0' ? "\n" : "", program, zoom_offered ? " [--zoom 1|2|4]" : "",
       kMaxFps,
-      zoom_offered ? "  --zoom F     open at the window menu's \"Zoom F x F\" (1, 2 or 4)\n" : "");
+      zoom_offered ? "  --zoom F   open at the window menu's \"Zoom F x F\" (F: 1, 2 or 4)\n" : "");
 }
 
 }  // namespace
