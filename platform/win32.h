@@ -111,11 +111,11 @@ union LARGE_INTEGER {
 };
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
-// The system timer's resolution in milliseconds, for Sleep.
+// Asks for the system timer's resolution in milliseconds, which Sleep wakes to.
 typedef UINT MMRESULT;
 MMRESULT WINAPI timeBeginPeriod(UINT milliseconds);
 
-// A message for the user; what the buttons were is all the programs ever ask.
+// A message for the user with an OK button: the usage, or what was wrong with the command line.
 #define MB_OK 0x00000000L
 #define MB_ICONERROR 0x00000010L
 #define MB_ICONINFORMATION 0x00000040L

@@ -320,7 +320,9 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   // The keys still on their way (the release of the one that picked, say) are the chooser's too.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED - 1);
+  // The keyboard goes back to the window, with or without a window manager to hand it over.
   SDL_RaiseWindow(owner->window);
+  SDL_SetWindowInputFocus(owner->window);
   return picked;
 }
 
