@@ -216,12 +216,13 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
                                         SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
   if (chooser.window == nullptr) return 0;
   const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
-  SDL_RaiseWindow(chooser.window);
-  SDL_SetWindowInputFocus(chooser.window);
+  // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
+  // below from whichever of our windows has them. (Raising or focusing a chooser that is closed
+  // again at once can reach the display after it is gone, an error that ends the program.)
   draw(chooser);
 
-  // Every key and click while it is open is the chooser's, whichever of our windows has the
-  // focus; what else happens goes on to the program as usual.
+  // Every key and click while it is open is the chooser's; what else happens goes on to the
+  // program as usual.
   UINT_PTR picked = 0;
   bool open = true;
   SDL_Point pointer{0, 0};
@@ -320,9 +321,6 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   // The keys still on their way (the release of the one that picked, say) are the chooser's too.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED - 1);
-  // The keyboard goes back to the window, with or without a window manager to hand it over.
-  SDL_RaiseWindow(owner->window);
-  SDL_SetWindowInputFocus(owner->window);
   return picked;
 }
 

@@ -83,6 +83,13 @@ Window *first_window() {
 
 void translate(const SDL_Event &event);
 
+// The window that a key or a click is for. Input that comes before SDL has given any of our
+// windows the focus names none, yet it reached this process: it is for the program's window.
+Window *input_window(Uint32 id) {
+  Window *window = window_from_id(id);
+  return window != nullptr ? window : first_window();
+}
+
 // The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
 // back as the system command of its id.
 void offer_menu(Window *window) {
@@ -134,7 +141,7 @@ void translate(const SDL_Event &event) {
       break;
     }
     case SDL_KEYDOWN: {
-      Window *window = window_from_id(event.key.windowID);
+      Window *window = input_window(event.key.windowID);
       const SDL_Keycode key = event.key.keysym.sym;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (alt && key == SDLK_F4) {
@@ -150,8 +157,7 @@ void translate(const SDL_Event &event) {
       ask_cursor(window_from_id(event.motion.windowID));
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_RIGHT)
-        offer_menu(window_from_id(event.button.windowID));
+      if (event.button.button == SDL_BUTTON_RIGHT) offer_menu(input_window(event.button.windowID));
       break;
     default:
       break;

@@ -111,6 +111,8 @@ int brightness(uint32_t rgb) {
 // and a click on the middle entry (its three entries are of one height) doubles the window.
 TEST_F(WindowedX, RightClickOpensAReadableChooserAndZoomTwoDoublesTheWindow) {
   start(16);
+  // Once the demo is running: a click in the very instant the window appears can go astray.
+  sleep_ms(300);
   run({"xdotool", "mousemove", "300", "300", "click", "3"}, session_.display);
   XWindow chooser{};
   ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
