@@ -178,6 +178,33 @@ TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack
   expect_exit_within(1000, 0);
 }
 
+// The chooser is centred over the part of the window on the screen, and over the screen when
+// none of it is there.
+TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
+  start(24);
+  struct Placement {
+    int x, y;                // where the window is moved to
+    int centre_x, centre_y;  // the centre the chooser should have
+  };
+  for (const Placement &p : {Placement{700, 500, 862, 634}, Placement{1100, 900, 512, 384}}) {
+    SCOPED_TRACE(p.x);
+    run({"xdotool", "windowmove", "--sync", std::to_string(window_.id), std::to_string(p.x),
+         std::to_string(p.y)},
+        session_.display);
+    sleep_ms(200);  // the demo hears of the move
+    key("alt+space");
+    XWindow chooser{};
+    ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+    expect_on_screen(chooser);
+    EXPECT_NEAR(chooser.x + chooser.width / 2, p.centre_x, 1);
+    EXPECT_NEAR(chooser.y + chooser.height / 2, p.centre_y, 1);
+    run({"xdotool", "key", "Escape"}, session_.display);
+    sleep_ms(200);
+  }
+  key("Escape");
+  expect_exit_within(1000, 0);
+}
+
 // --zoom applies the entry's zoom right after the open.
 TEST_F(WindowedX, ZoomOnTheCommandLineOpensZoomed) {
   start(24, {"--zoom", "2"});
