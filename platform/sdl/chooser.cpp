@@ -116,7 +116,7 @@ constexpr int kTextHeight = 7 * kDot;  //
 constexpr int kPadX = 16, kPadY = 8;   // around each entry's text
 constexpr int kEntryHeight = kTextHeight + 2 * kPadY;
 constexpr int kBorder = 1;
-constexpr Uint32 kWaitMs = 50;  // how often a quit signal is looked for while nothing happens
+constexpr Uint32 kPollMs = 10;  // the wait between two looks at the events while nothing happens
 
 // Dark on light, and light on dark for the entry about to be picked: readable at any depth,
 // 5-6-5 and 5-5-5 included, since each colour keeps its contrast when its low bits go.
@@ -217,8 +217,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   if (chooser.window == nullptr) return 0;
   const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
   // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
-  // below from whichever of our windows has them. (Raising or focusing a chooser that is closed
-  // again at once can reach the display after it is gone, an error that ends the program.)
+  // below from whichever of our windows has them.
   draw(chooser);
 
   // Every key and click while it is open is the chooser's; what else happens goes on to the
@@ -231,7 +230,13 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   while (open) {
     if (quit_signal_waiting()) break;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(kWaitMs)) == 0) continue;
+    // Polled, not waited for: SDL wakes a wait by sending an event to the window it waited
+    // with, which would be this chooser long after it is gone, and that X error would end the
+    // program.
+    if (SDL_PollEvent(&event) == 0) {
+      SDL_Delay(kPollMs);
+      continue;
+    }
     const int32_t count = owner->menu_count;
     switch (event.type) {
       case SDL_KEYDOWN:

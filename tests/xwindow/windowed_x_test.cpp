@@ -20,9 +20,15 @@ constexpr int64_t kTolerance = 640 * 480 / 100;
 
 class WindowedX : public ::testing::Test {
  protected:
-  void start(int depth, const std::vector<std::string> &options = {}) {
+  void start(int depth, const std::vector<std::string> &options = {},
+             const char *window_manager = nullptr) {
     if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_TRUE(xsession_start(session_, 1024, 768, depth));
+    if (window_manager != nullptr) {
+      manager_ = spawn({window_manager}, session_.display);
+      ASSERT_GT(manager_, 0);
+      sleep_ms(500);  // managing the screen before the demo's window comes
+    }
     std::vector<std::string> argv{TW_DEMO_WINDOWED};
     argv.insert(argv.end(), options.begin(), options.end());
     demo_ = spawn(argv, session_.display);
@@ -31,6 +37,7 @@ class WindowedX : public ::testing::Test {
   }
   void TearDown() override {
     stop_child(demo_);
+    stop_child(manager_);
     xsession_stop(session_);
   }
 
@@ -69,7 +76,7 @@ class WindowedX : public ::testing::Test {
   }
 
   XSession session_{-1, "", nullptr};
-  pid_t demo_ = -1;
+  pid_t demo_ = -1, manager_ = -1;
   XWindow window_{};
 };
 
@@ -201,6 +208,29 @@ TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
     run({"xdotool", "key", "Escape"}, session_.display);
     sleep_ms(200);
   }
+  key("Escape");
+  expect_exit_within(1000, 0);
+}
+
+// Under a window manager, which keeps Alt+Space for its own menu, a right click opens the
+// chooser, and its keys work there too; the manager's menu leaves the demo running.
+TEST_F(WindowedX, UnderAWindowManagerARightClickOpensTheChooser) {
+  if (!tool_exists("openbox")) GTEST_SKIP() << "needs openbox";
+  start(24, {}, "openbox");
+  sleep_ms(300);
+  run({"xdotool", "mousemove", "400", "400", "click", "3"}, session_.display);
+  XWindow chooser{};
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  expect_on_screen(chooser);
+  run({"xdotool", "key", "Down", "Return"}, session_.display);
+  EXPECT_TRUE(wait_geometry(1280, 960));
+  key("alt+space");
+  sleep_ms(300);
+  EXPECT_TRUE(windows_named(session_, kChooserTitle).empty());
+  run({"xdotool", "key", "Escape"}, session_.display);
+  sleep_ms(300);
+  int status = 0;
+  EXPECT_FALSE(wait_exit(demo_, 0, status)) << "ended with " << status;
   key("Escape");
   expect_exit_within(1000, 0);
 }

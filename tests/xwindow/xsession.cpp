@@ -191,25 +191,34 @@ bool geometry(XSession &session, Window id, XWindow &out) {
   return attributes.map_state == IsViewable;
 }
 
-std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
-  std::vector<XWindow> found;
+namespace {
+
+std::string name_of(Display *d, Window id) {
+  char *window_name = nullptr;
+  XTextProperty text{};
+  std::string title;
+  if (XGetWMName(d, id, &text) != 0 && text.value != nullptr) {
+    title.assign(reinterpret_cast<const char *>(text.value), text.nitems);
+    XFree(text.value);
+  } else if (XFetchName(d, id, &window_name) != 0 && window_name != nullptr) {
+    title = window_name;
+    XFree(window_name);
+  }
+  return title;
+}
+
+// The windows named so under parent, and under the frames a window manager puts around them.
+void find_named(XSession &session, Window parent, const std::string &name, int depth,
+                std::vector<XWindow> &found) {
   Display *d = session.connection;
-  Window root = 0, parent = 0, *children = nullptr;
+  Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
-  XSync(d, False);
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
+  if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) return;
   for (unsigned int i = 0; i < count; ++i) {
-    char *window_name = nullptr;
-    XTextProperty text{};
-    std::string title;
-    if (XGetWMName(d, children[i], &text) != 0 && text.value != nullptr) {
-      title.assign(reinterpret_cast<const char *>(text.value), text.nitems);
-      XFree(text.value);
-    } else if (XFetchName(d, children[i], &window_name) != 0 && window_name != nullptr) {
-      title = window_name;
-      XFree(window_name);
+    if (name_of(d, children[i]) != name) {
+      if (depth > 1) find_named(session, children[i], name, depth - 1, found);
+      continue;
     }
-    if (title != name) continue;
     XWindow window{};
     if (!geometry(session, children[i], window)) continue;
     XClassHint hint{};
@@ -221,6 +230,14 @@ std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
     found.push_back(window);
   }
   if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
+  std::vector<XWindow> found;
+  XSync(session.connection, False);
+  find_named(session, DefaultRootWindow(session.connection), name, 3, found);
   return found;
 }
 

@@ -39,7 +39,7 @@ struct XWindow {
   bool has_class;  // windows of SDL's own carry the program's class; its message boxes don't
 };
 
-// Top-level windows with exactly this name.
+// Top-level windows with exactly this name, inside a window manager's frames too.
 std::vector<XWindow> windows_named(XSession &session, const std::string &name);
 // Polls until a top-level window with the name (and the class flag) is viewable.
 bool wait_window(XSession &session, const std::string &name, bool has_class, int timeout_ms,
