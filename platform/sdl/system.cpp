@@ -1,6 +1,5 @@
 // KERNEL32 on SDL and POSIX: the library load that hands out our DirectDraw, sleeping, exiting.
 
-#include <errno.h>
 #include <sched.h>
 #include <signal.h>
 #include <strings.h>
@@ -23,10 +22,6 @@ char program_module, ddraw_module;
 HMODULE as_module(char &tag) {
   return reinterpret_cast<HMODULE>(&tag);
 }
-
-}  // namespace
-
-namespace {
 
 // Set by the signals that ask a program to end; read by the message pump.
 volatile sig_atomic_t quit_signalled;
