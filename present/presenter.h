@@ -1,6 +1,11 @@
 #pragma once
 
-#include <cstdint>
+// Plain C functions, so that a C program can show its frames through any presenter too.
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // The presenter: exactly one is linked into each program, and its state lives in module storage.
 // Every call is made on the thread that called screen_open.
@@ -22,8 +27,12 @@ int32_t screen_flip(const uint32_t *pixels);
 
 // Releases whatever exists, in any state, each step testing its own object, and ends by giving
 // the screensaver back. Only process exit follows it.
-void screen_close();
+void screen_close(void);
 
 // Applies the window menu's zoom of that factor (1, 2 or 4) as if the user had chosen it there.
 // Called only after a successful screen_open; a presenter without a zoom does nothing.
 void screen_zoom(int32_t factor);
+
+#ifdef __cplusplus
+}
+#endif
