@@ -11,7 +11,7 @@ namespace sdl_backend {
 namespace {
 
 // Printable ASCII, 5 x 7 dots a character, the top row first and the leftmost dot in bit 4;
-// anything else is drawn as the box that stands for "no such character".
+// the characters it has no dots of its own for are a box, and those outside it a question mark.
 constexpr uint8_t kFont[95][7] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // !
@@ -110,10 +110,10 @@ constexpr uint8_t kFont[95][7] = {
     {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // ~
 };
 
-constexpr int kDot = 2;                // screen pixels per dot of the font
-constexpr int kAdvance = 6 * kDot;     // a character and the gap after it
-constexpr int kTextHeight = 7 * kDot;  //
-constexpr int kPadX = 16, kPadY = 8;   // around each entry's text
+constexpr int kDot = 2;             // screen pixels per dot of the font
+constexpr int kAdvance = 6 * kDot;  // a character and the gap after it
+constexpr int kTextHeight = 7 * kDot;
+constexpr int kPadX = 16, kPadY = 8;  // around each entry's text
 constexpr int kEntryHeight = kTextHeight + 2 * kPadY;
 constexpr int kBorder = 1;
 constexpr Uint32 kPollMs = 10;  // the wait between two looks at the events while nothing happens
