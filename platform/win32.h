@@ -111,6 +111,22 @@ struct WNDCLASSA {
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_INVALID_PARAMETER 87L
 
+// The high-resolution counter; only the 64-bit count is used.
+union LARGE_INTEGER {
+  int64_t QuadPart;
+};
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
+// Asks for the system timer's resolution in milliseconds, which Sleep wakes to.
+typedef UINT MMRESULT;
+MMRESULT WINAPI timeBeginPeriod(UINT milliseconds);
+
+// A message for the user with an OK button: the usage, or what was wrong with the command line.
+#define MB_OK 0x00000000L
+#define MB_ICONERROR 0x00000010L
+#define MB_ICONINFORMATION 0x00000040L
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
 // The calling thread's last error code, as the failing call left it.
 DWORD WINAPI GetLastError(void);

@@ -135,6 +135,9 @@ int32_t screen_flip(const uint32_t *pixels) {
   return 1;
 }
 
+// The display mode is the frame's own: there is nothing to zoom.
+void screen_zoom(int32_t) {}
+
 void screen_close() {
   FullscreenPresenter &p = presenter;
   if (p.primary != nullptr) {

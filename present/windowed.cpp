@@ -218,6 +218,11 @@ int32_t screen_flip(const uint32_t *pixels) {
   return 1;
 }
 
+void screen_zoom(int32_t factor) {
+  window_procedure(presenter.window, WM_SYSCOMMAND, kZoomCommandBase | static_cast<WPARAM>(factor),
+                   0);
+}
+
 void screen_close() {
   WindowedPresenter &p = presenter;
   if (p.offscreen != nullptr) {

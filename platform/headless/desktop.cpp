@@ -346,6 +346,11 @@ void WINAPI Sleep(DWORD milliseconds) {
   log_call("Sleep(%u)", milliseconds);
 }
 
+MMRESULT WINAPI timeBeginPeriod(UINT milliseconds) {
+  log_call("timeBeginPeriod(%u)", milliseconds);
+  return 0;
+}
+
 void WINAPI ExitProcess(UINT status) {
   log_call("ExitProcess(%u)", status);
   std::exit(static_cast<int>(status));

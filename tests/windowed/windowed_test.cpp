@@ -365,6 +365,20 @@ TEST_F(Windowed, ZoomCommandsResizeAndCentreByTheStoredOuterSize) {
   }
 }
 
+// The command line's zoom is the menu entry's, taken straight after the open.
+TEST_F(Windowed, ScreenZoomDoesWhatTheMenuEntryDoes) {
+  for (const ZoomCase &zoom : {kZoomCases[0], kZoomCases[1], kZoomCases[2]}) {
+    SCOPED_TRACE(zoom.id);
+    screen_close();
+    headless_reset();
+    open();
+    headless_clear_log();
+    screen_zoom(static_cast<int32_t>(zoom.id & 7));
+    EXPECT_THAT(log_lines(),
+                ElementsAre("GetSystemMetrics(0)", "GetSystemMetrics(1)", zoom.placement));
+  }
+}
+
 TEST_F(Windowed, ZoomOneAfterZoomTwoBringsBackTheOpeningPlacement) {
   open();
   const RECT opened = headless_window_rect();
