@@ -28,9 +28,11 @@ int web_next_event(unsigned *message, unsigned *wparam, int remove);
 void web_blit(const void *pixels, int width, int height, int source_x, int source_y,
               int source_width, int source_height, int x, int y, int destination_width,
               int destination_height);
-// Gives the browser its turn: until the next animation frame (or, on an unpaced page, the next
-// task).
-void web_yield();
+// Gives the browser its turn: for 0 milliseconds until the next animation frame (or, on an
+// unpaced page, the next task), otherwise until a timer of that many milliseconds.
+void web_yield(double milliseconds);
+// Shows a message on the page.
+void web_show_message(const char *text);
 // The screen wake lock: held while the screensaver is meant to be off.
 void web_keep_awake(int awake);
 }

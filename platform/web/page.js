@@ -196,8 +196,12 @@ mergeInto(LibraryManager.library, {
   },
 
   web_yield__deps: ['$tw', '$Asyncify'],
-  web_yield: function() {
+  web_yield: function(milliseconds) {
     return Asyncify.handleSleep(function(wakeUp) {
+      if (milliseconds > 0) {
+        setTimeout(wakeUp, milliseconds);
+        return;
+      }
       var resume = function() {
         if (tw.bench) tw.bench.resumed = performance.now();
         wakeUp();
@@ -212,6 +216,11 @@ mergeInto(LibraryManager.library, {
         requestAnimationFrame(resume);
       }
     });
+  },
+
+  web_show_message: function(text) {
+    var out = document.getElementById('message');
+    if (out) out.textContent = UTF8ToString(text);
   },
 
   web_keep_awake__deps: ['$tw'],

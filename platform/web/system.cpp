@@ -1,5 +1,6 @@
-// KERNEL32 in the page: the library load that hands out our DirectDraw, the page's clock,
-// sleeping as the browser's turn, exiting, and the screensaver as the screen wake lock.
+// KERNEL32 in the page: the library load that hands out our DirectDraw, the page's clock and
+// counter, sleeping as the browser's turn, exiting, the screensaver as the screen wake lock, and
+// a message box as a message on the page.
 
 #include <emscripten.h>
 #include <strings.h>
@@ -55,13 +56,35 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   return name == nullptr ? as_module(program_module) : nullptr;
 }
 
-// The page's one thread is the browser's too: giving up the time slice is its turn, for a
-// yield until the next animation frame, and for a longer sleep at least that long.
+// The page's one thread is the browser's too: giving up the time slice is its turn until the
+// next animation frame, and a longer sleep waits for a timer that long.
 void WINAPI Sleep(DWORD milliseconds) {
   const double until = emscripten_get_now() + milliseconds;
   do {
-    web_yield();
-  } while (emscripten_get_now() < until);
+    web_yield(static_cast<double>(milliseconds));
+  } while (milliseconds != 0 && emscripten_get_now() < until);
+}
+
+// The page's clock in microseconds stands in for the high-resolution counter.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count) {
+  count->QuadPart = static_cast<int64_t>(emscripten_get_now() * 1000.0);
+  return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+  frequency->QuadPart = 1000000;
+  return TRUE;
+}
+
+// The browser's timers already wake to the millisecond.
+MMRESULT WINAPI timeBeginPeriod(UINT) {
+  return 0;
+}
+
+// The message goes on the page, where a dialog would hold up everything else in it.
+int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) {
+  web_show_message(text != nullptr ? text : "");
+  return 1;  // OK
 }
 
 void WINAPI ExitProcess(UINT status) {

@@ -7,7 +7,9 @@
   escape      Escape ends the demo (status 0): the canvas goes and the page says so
   close       so does the context menu's Close, the system's own entry above the zoom ones;
               Escape with the menu open closes only the menu
-  no-canvas   without a 2D context the display cannot be opened (status -1)"""
+  no-canvas   without a 2D context the display cannot be opened (status -1)
+  options     the address's query is the command line: ?zoom=2 opens zoomed, and a bad option
+              ends with status 2 and the usage on the page"""
 
 import sys
 import time
@@ -148,8 +150,22 @@ def case_no_canvas(browser, page):
     print("no 2D canvas: " + status(browser))
 
 
+def case_options(browser, page):
+    wait_running(browser, page + "?zoom=2")
+    box = canvas_box(browser)
+    assert box[:2] == [1280, 960], "zoom 2 gave %s" % box[:2]
+    browser.open(page + "?speed=2")
+    browser.wait_for("return document.getElementById('status').dataset.status !== undefined;")
+    exit_status = browser.run("return document.getElementById('status').dataset.status;")
+    message = browser.run("return document.getElementById('message').textContent;")
+    assert exit_status == "2", "status %s" % exit_status
+    assert "usage: demo-windowed" in message and "--speed" in message, message
+    print("options: ?zoom=2 opens at %s; ?speed=2 ends with 2 and says %r"
+          % (box[:2], message.splitlines()[0]))
+
+
 CASES = {"frames": case_frames, "zoom": case_zoom, "escape": case_escape, "close": case_close,
-         "no-canvas": case_no_canvas}
+         "no-canvas": case_no_canvas, "options": case_options}
 
 
 def main():
