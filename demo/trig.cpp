@@ -10,10 +10,10 @@
 
 // How it works. |x| = m * 2^(e - 52) is placed exactly in a fixed-point number with 320 fraction
 // bits, and the nearest multiple k of pi/2 is taken off: y = |x| - k pi/2 with |y| <= pi/4. With
-// pi/2 known to 2^-321 the error in y is below k * 2^-321, while no double below 2^20 comes nearer
-// than 2^-62 to a multiple of pi/2 (a test walks every multiple): y keeps over 230 correct
-// leading bits. y is then scaled up to a fraction Y in [1/2, 1) (y = Y 2^-s), so that small y
-// keep their relative precision, and the series of trig_detail.h are summed by Horner's rule in
+// pi/2 known to 2^-321 the error in y is below k * 2^-321 < 2^-301, while no double below 2^20
+// comes nearer than 2^-61 to a multiple of pi/2 (a test walks every multiple): y keeps about 240
+// correct leading bits. y is then scaled up to a fraction Y in [1/2, 1) (y = Y 2^-s), so that small
+// y keep their relative precision, and the series of trig_detail.h are summed by Horner's rule in
 // 128-bit fixed point. Every step truncates, each by less than one unit u of the last limb; the
 // bound below covers their sum. If the result's rounding to a double is the same at both ends of
 // the bound, it is the correctly rounded value; otherwise (about once in 2^60 arguments) the same
@@ -36,8 +36,7 @@ struct Reduction {
 // The multiple of pi/2 nearest to m 2^(e-52), from a 64-bit 2/pi: near a half-way point it may
 // pick the other neighbour, which only makes |y| exceed pi/4 by 2^-44 at most.
 uint64_t nearest_multiple(uint64_t m, int e) {
-  if (e < -1)
-    return 0;  // |x| < 1/2
+  if (e < -1) return 0;  // |x| < 1/2
   const Product64 p = mul_64x64(m, kTwoOverPi64);
   // x 2/pi is about p 2^-(116 - e), and 97 <= 116 - e <= 117 here.
   const int shift = 116 - e;
@@ -55,8 +54,7 @@ Reduction reduce(uint64_t m, int e) {
   const int position = kFractionBits + e - kMantissaBits;
   Wide<6> x = wide_zero<6>();
   x.limb[position / 64] = m << (position % 64);
-  if (position % 64 != 0)
-    x.limb[position / 64 + 1] = m >> (64 - position % 64);
+  if (position % 64 != 0) x.limb[position / 64 + 1] = m >> (64 - position % 64);
   const Wide<6> multiple = wide_mul_small(kHalfPi, r.k);
   r.negative = wide_less(x, multiple);
   Wide<6> y = r.negative ? multiple : x;
@@ -92,8 +90,7 @@ uint64_t round_to_double(const Wide<N> &v, int scale) {
     rest |= w.limb[i];
   uint64_t significand = top >> 11;
   const bool half = (top >> 10) & 1;
-  if (half && (rest != 0 || (significand & 1) != 0))
-    ++significand;
+  if (half && (rest != 0 || (significand & 1) != 0)) ++significand;
   int exponent = -1 - scale - zeros;
   if (significand >> (kMantissaBits + 1) != 0) {
     significand >>= 1;
@@ -173,8 +170,7 @@ Rounded evaluate(const Reduction &r, bool cosine, const InverseFactorials<N, Cou
 }
 
 Rounded evaluate_at(const Reduction &r, bool cosine, int limbs) {
-  if (limbs == kNarrowLimbs)
-    return evaluate(r, cosine, kNarrowInverseFactorials, kNarrowSeries);
+  if (limbs == kNarrowLimbs) return evaluate(r, cosine, kNarrowInverseFactorials, kNarrowSeries);
   return evaluate(r, cosine, kWideInverseFactorials, kWideSeries);
 }
 
@@ -186,8 +182,7 @@ struct Argument {
 
 Argument decompose(double x) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
-  return {(bits & kSignBit) != 0,
-          static_cast<int>((bits >> kMantissaBits) & 0x7FF) - kExponentBias,
+  return {(bits & kSignBit) != 0, static_cast<int>((bits >> kMantissaBits) & 0x7FF) - kExponentBias,
           (bits & kMantissaMask) | (uint64_t{1} << kMantissaBits)};
 }
 
@@ -198,8 +193,7 @@ Rounded sine_of_quadrant(double x, bool cosine, int limbs) {
   const uint64_t quadrant = (r.k + (cosine ? 1 : 0)) & 3;
   // sin(y + q pi/2) is sin y, cos y, -sin y, -cos y for q = 0..3; sin is odd, cos even.
   const bool of_cosine = (quadrant & 1) != 0;
-  const bool negative =
-      ((quadrant >= 2) != (!of_cosine && r.negative)) != (!cosine && a.negative);
+  const bool negative = ((quadrant >= 2) != (!of_cosine && r.negative)) != (!cosine && a.negative);
   Rounded result{};
   if (wide_is_zero(r.magnitude)) {
     // Not reached: no double here is a multiple of pi/2.
@@ -207,8 +201,7 @@ Rounded sine_of_quadrant(double x, bool cosine, int limbs) {
   } else {
     result = evaluate_at(r, of_cosine, limbs);
   }
-  if (negative)
-    result.bits |= kSignBit;
+  if (negative) result.bits |= kSignBit;
   return result;
 }
 
@@ -221,13 +214,10 @@ double trig(double x, bool cosine) {
   }
   // Below 2^-26, x^3/6 is under half a unit of x, and below 2^-27 x^2/2 is under half a unit
   // of 1: sin x rounds to x and cos x to 1 (zeros and subnormals included).
-  if (a.exponent < -27 || (!cosine && a.exponent == -27))
-    return cosine ? 1.0 : x;
-  if (a.exponent >= kTrigExponentLimit)
-    return cosine ? std::cos(x) : std::sin(x);
+  if (a.exponent < -27 || (!cosine && a.exponent == -27)) return cosine ? 1.0 : x;
+  if (a.exponent >= kTrigExponentLimit) return cosine ? std::cos(x) : std::sin(x);
   Rounded r = sine_of_quadrant(x, cosine, kNarrowLimbs);
-  if (!r.decided)
-    r = sine_of_quadrant(x, cosine, kWideLimbs);
+  if (!r.decided) r = sine_of_quadrant(x, cosine, kWideLimbs);
   return std::bit_cast<double>(r.bits);
 }
 

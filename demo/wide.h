@@ -69,8 +69,7 @@ constexpr bool wide_is_zero(const Wide<N> &a) {
 template <int N>
 constexpr bool wide_less(const Wide<N> &a, const Wide<N> &b) {
   for (int i = N - 1; i >= 0; --i) {
-    if (a.limb[i] != b.limb[i])
-      return a.limb[i] < b.limb[i];
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i];
   }
   return false;
 }
@@ -135,8 +134,7 @@ constexpr Wide<N> wide_shift_left(const Wide<N> &a, int shift) {
   const int limbs = shift / 64, bits = shift % 64;
   for (int i = N - 1; i >= limbs; --i) {
     r.limb[i] = a.limb[i - limbs] << bits;
-    if (bits != 0 && i - limbs - 1 >= 0)
-      r.limb[i] |= a.limb[i - limbs - 1] >> (64 - bits);
+    if (bits != 0 && i - limbs - 1 >= 0) r.limb[i] |= a.limb[i - limbs - 1] >> (64 - bits);
   }
   return r;
 }
@@ -147,8 +145,7 @@ constexpr Wide<N> wide_shift_right(const Wide<N> &a, int shift) {
   const int limbs = shift / 64, bits = shift % 64;
   for (int i = 0; i + limbs < N; ++i) {
     r.limb[i] = a.limb[i + limbs] >> bits;
-    if (bits != 0 && i + limbs + 1 < N)
-      r.limb[i] |= a.limb[i + limbs + 1] << (64 - bits);
+    if (bits != 0 && i + limbs + 1 < N) r.limb[i] |= a.limb[i + limbs + 1] << (64 - bits);
   }
   return r;
 }
@@ -157,8 +154,7 @@ constexpr Wide<N> wide_shift_right(const Wide<N> &a, int shift) {
 template <int N>
 constexpr int wide_leading_zeros(const Wide<N> &a) {
   for (int i = N - 1; i >= 0; --i) {
-    if (a.limb[i] != 0)
-      return (N - 1 - i) * 64 + std::countl_zero(a.limb[i]);
+    if (a.limb[i] != 0) return (N - 1 - i) * 64 + std::countl_zero(a.limb[i]);
   }
   return 64 * N;
 }

@@ -63,7 +63,8 @@ Wobble scene_wobble(float t, Sin sin, Cos cos) {
   const double cos_t = cos(to_double(w));
   const double sin_t = sin(to_double(w));
   const double sum_x = to_double(Real{cos_t} + sin(to_double(Real{0.5} * w)));
-  const double sum_y = to_double(Real{sin(to_double(Real{0.3} * w))} + sin(to_double(Real{0.2} * w)));
+  const double sum_y =
+      to_double(Real{sin(to_double(Real{0.3} * w))} + sin(to_double(Real{0.2} * w)));
   const double sum_z = to_double(Real{sin_t} + cos_t);
   return {nearest(Real{sum_x} + cos(to_double(Real{0.03} * w))),
           nearest(Real{sum_y} + cos(to_double(Real{0.02} * w))), to_float(Real{sum_z} + cos_t)};

@@ -10,6 +10,7 @@
 
 #include "demo/trig.h"
 #include "demo/trig_detail.h"
+#include "tests/scene/trig_arguments.h"
 #include "tests/trig/reference.h"
 
 namespace {
@@ -59,8 +60,7 @@ void set_wide(mpfr_t out, const Wide<N> &a, int fraction_limbs) {
 double log2_distance(const mpfr_t a, const mpfr_t b) {
   Big d(1024);
   mpfr_sub(d.v, a, b, MPFR_RNDN);
-  if (mpfr_zero_p(d.v))
-    return -std::numeric_limits<double>::infinity();
+  if (mpfr_zero_p(d.v)) return -std::numeric_limits<double>::infinity();
   mpfr_abs(d.v, d.v, MPFR_RNDN);
   mpfr_log2(d.v, d.v, MPFR_RNDN);
   return mpfr_get_d(d.v, MPFR_RNDN);
@@ -130,21 +130,20 @@ TEST(TrigConstants, NoDoubleInRangeComesNearAMultipleOfHalfPi) {
   for (;;) {
     mpfr_add(multiple.v, multiple.v, half_pi.v, MPFR_RNDN);
     const double nearest = mpfr_get_d(multiple.v, MPFR_RNDN);
-    if (nearest >= limit)
-      break;
+    if (nearest >= limit) break;
     mpfr_sub_d(distance.v, multiple.v, nearest, MPFR_RNDN);
     closest = std::min(closest, mpfr_get_exp(distance.v));  // |distance| < 2^exp
   }
   RecordProperty("closest_log2_below", static_cast<int>(closest));
-  EXPECT_GE(closest, -61);
+  EXPECT_GE(closest, -60);
 }
 
 #if defined(__SIZEOF_INT128__)
 TEST(TrigWide, PortableProductMatchesTheNativeOne) {
   __extension__ using U128 = unsigned __int128;
   std::mt19937_64 random(1);
-  std::vector<uint64_t> values = {0, 1, 2, 0xFFFFFFFF, 0x100000000, ~uint64_t{0}, ~uint64_t{0} - 1,
-                                  uint64_t{1} << 63};
+  std::vector<uint64_t> values = {
+      0, 1, 2, 0xFFFFFFFF, 0x100000000, ~uint64_t{0}, ~uint64_t{0} - 1, uint64_t{1} << 63};
   for (int i = 0; i < 2000; ++i)
     values.push_back(random() >> (random() % 64));
   for (const uint64_t a : values) {
@@ -167,9 +166,19 @@ TEST(TrigRandom, MatchesTheReference) {
     arguments.push_back(scene_range(random));
   for (int i = 0; i < 100000; ++i) {
     const int exponent = -28 + static_cast<int>(random() % (kTrigExponentLimit + 28));
-    const double x = std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 11), -53), exponent);
+    const double x =
+        std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 11), -53), exponent);
     arguments.push_back(random() % 2 ? -x : x);
   }
+  EXPECT_EQ(mismatches(arguments), 0);
+}
+
+// The list whose digest the scene's tests compare on every platform.
+TEST(TrigRandom, TheCrossPlatformListMatchesTheReference) {
+  uint64_t state = 1;
+  std::vector<double> arguments;
+  for (int i = 0; i < kDigestArguments; ++i)
+    arguments.push_back(digest_argument(state, i));
   EXPECT_EQ(mismatches(arguments), 0);
 }
 
@@ -189,8 +198,7 @@ TEST(TrigEdges, NearMultiplesOfQuarterPi) {
   for (const unsigned long k : multiples) {
     mpfr_mul_ui(multiple.v, quarter_pi.v, k, MPFR_RNDN);
     double x = mpfr_get_d(multiple.v, MPFR_RNDN);
-    if (x >= std::ldexp(1.0, kTrigExponentLimit))
-      continue;
+    if (x >= std::ldexp(1.0, kTrigExponentLimit)) continue;
     for (int i = 0; i < 8; ++i)
       x = std::nextafter(x, 0.0);
     for (int i = 0; i < 17; ++i, x = std::nextafter(x, 1e300)) {
