@@ -164,6 +164,19 @@ constexpr int wide_leading_zeros(const Wide<N> &a) {
 // of the last limb).
 template <int N>
 constexpr Wide<N> wide_mul(const Wide<N> &a, const Wide<N> &b) {
+#if defined(__SIZEOF_INT128__)
+  // The fast path's width, with the carries left to the 128-bit type: the same top half.
+  if constexpr (N == 2) {
+    __extension__ using U128 = unsigned __int128;
+    const U128 ll = static_cast<U128>(a.limb[0]) * b.limb[0];
+    const U128 lh = static_cast<U128>(a.limb[0]) * b.limb[1];
+    const U128 hl = static_cast<U128>(a.limb[1]) * b.limb[0];
+    const U128 hh = static_cast<U128>(a.limb[1]) * b.limb[1];
+    const U128 middle = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
+    const U128 high = hh + (lh >> 64) + (hl >> 64) + (middle >> 64);
+    return {{static_cast<uint64_t>(high), static_cast<uint64_t>(high >> 64)}};
+  }
+#endif
   uint64_t full[2 * N] = {};
   for (int i = 0; i < N; ++i) {
     uint64_t carry = 0;
