@@ -8,27 +8,32 @@
 #include "demo/trig_detail.h"
 #include "demo/wide.h"
 
-// How it works. |x| = m * 2^(e - 52) is placed exactly in a fixed-point number with 320 fraction
+// How it works. |x| = m * 2^(e - 52) is placed exactly in a fixed-point number with 192 fraction
 // bits, and the nearest multiple k of pi/2 is taken off: y = |x| - k pi/2 with |y| <= pi/4. With
-// pi/2 known to 2^-321 the error in y is below k * 2^-321 < 2^-301, while no double below 2^20
-// comes nearer than 2^-61 to a multiple of pi/2 (a test walks every multiple): y keeps about 240
-// correct leading bits. y is then scaled up to a fraction Y in [1/2, 1) (y = Y 2^-s), so that small
-// y keep their relative precision, and the series of trig_detail.h are summed by Horner's rule in
-// 128-bit fixed point. Every step truncates, each by less than one unit u of the last limb; the
-// bound below covers their sum. If the result's rounding to a double is the same at both ends of
-// the bound, it is the correctly rounded value; otherwise (about once in 2^60 arguments) the same
-// is done again with 256 bits. No step touches the floating-point unit.
+// pi/2 cut to 192 bits the error in y is below k 2^-192 < 2^-172, while no double below 2^20
+// comes nearer than 2^-61 to a multiple of pi/2 (a test walks every multiple): y keeps over 110
+// correct leading bits, nearly always far more. y is then scaled up to a fraction Y in [1/2, 1)
+// (y = Y 2^-s), so that small y keep their relative precision, and the series of trig_detail.h
+// are summed by Horner's rule in 128-bit fixed point. Every step truncates, each by less than one
+// unit u of the last limb; the bound below covers their sum and the reduction's error. If the
+// result's rounding to a double is the same at both ends of the bound, it is the correctly
+// rounded value; otherwise (about once in 2^60 arguments) it is done again with a reduction to
+// 320 bits (pi/2 rounded there, y good to about 240 bits) and a 256-bit sum. No step touches the
+// floating-point unit.
 
 namespace {
 
-constexpr int kFractionBits = 320;  // of the reduced argument
+// Fraction limbs of the reduced argument: 192 bits for the fast evaluation, 320 for the wide one.
+constexpr int kNarrowReductionLimbs = 3;
+constexpr int kWideReductionLimbs = 5;
 constexpr int kMantissaBits = 52;
 constexpr uint64_t kMantissaMask = (uint64_t{1} << kMantissaBits) - 1;
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 constexpr int kExponentBias = 1023;
 
+template <int F>
 struct Reduction {
-  Wide<5> magnitude;  // |y| as a fraction of 320 bits
+  Wide<F> magnitude;  // |y| as a fraction of 64F bits
   bool negative;      // y < 0
   uint64_t k;         // |x| = k pi/2 + y
 };
@@ -47,19 +52,22 @@ uint64_t nearest_multiple(uint64_t m, int e) {
   return wide_shift_right(q, shift).limb[0];
 }
 
-Reduction reduce(uint64_t m, int e) {
-  Reduction r{};
+// |x| - k pi/2 with pi/2 cut to F fraction limbs (too small by less than 2^-64F, or 2^-321
+// when all of it is used), x itself exact: y is below by less than k 2^-64F.
+template <int F>
+Reduction<F> reduce(uint64_t m, int e) {
+  Reduction<F> r{};
   r.k = nearest_multiple(m, e);
-  // m's lowest bit has the weight 2^(e-52), which is bit 320 + e - 52 of the fixed point.
-  const int position = kFractionBits + e - kMantissaBits;
-  Wide<6> x = wide_zero<6>();
+  // m's lowest bit has the weight 2^(e-52), which is bit 64F + e - 52 of the fixed point.
+  const int position = 64 * F + e - kMantissaBits;
+  Wide<F + 1> x = wide_zero<F + 1>();
   x.limb[position / 64] = m << (position % 64);
   if (position % 64 != 0) x.limb[position / 64 + 1] = m >> (64 - position % 64);
-  const Wide<6> multiple = wide_mul_small(kHalfPi, r.k);
+  const Wide<F + 1> multiple = wide_mul_small(wide_top<F + 1>(kHalfPi), r.k);
   r.negative = wide_less(x, multiple);
-  Wide<6> y = r.negative ? multiple : x;
+  Wide<F + 1> y = r.negative ? multiple : x;
   wide_sub(y, r.negative ? x : multiple);
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < F; ++i)
     r.magnitude.limb[i] = y.limb[i];
   return r;
 }
@@ -131,12 +139,12 @@ Wide<N> complement(const Wide<N> &a) {
 // The truncations of one evaluation add up to less than 20 u (four or five for y, z and the
 // last product, about eight for Horner's sum, as z < 0.62 damps each step's error, one for the
 // complement, twice that where the result is shifted up a bit); 64 u leaves room. On top comes
-// the reduction's error below (k + 1) 2^-321 in y, at most 4 (k + 1) 2^(s - 321) relative in the
-// result: in units u that is (k + 1) 2^(s + 64N - 319). False where that does not fit 64 bits
-// (error is then 0: the plain rounding, undecided).
-template <int N>
+// the reduction's error below k 2^-64F in y, at most 4 k 2^(s - 64F) relative in the result: in
+// units u below (k + 1) 2^(s + 64N - 64F + 2). False where that does not fit 64 bits (error is
+// then 0: the plain rounding, undecided).
+template <int N, int F>
 bool error_bound(uint64_t k, int s, uint64_t &error) {
-  const int shift = s + 64 * N - 319;
+  const int shift = s + 64 * N - 64 * F + 2;
   const int k_bits = 64 - std::countl_zero(k + 1);
   if (shift + k_bits >= 62) {
     error = 0;
@@ -148,14 +156,14 @@ bool error_bound(uint64_t k, int s, uint64_t &error) {
 }
 
 // sin |y| (cosine false) or cos |y| at N limbs.
-template <int N, int Count>
-Rounded evaluate(const Reduction &r, bool cosine, const InverseFactorials<N, Count> &table,
+template <int N, int F, int Count>
+Rounded evaluate(const Reduction<F> &r, bool cosine, const InverseFactorials<N, Count> &table,
                  TrigSeries series) {
   const int s = wide_leading_zeros(r.magnitude);
   const Wide<N> y = wide_top<N>(wide_shift_left(r.magnitude, s));
   const Wide<N> z = 2 * s >= 64 * N ? wide_zero<N>() : wide_shift_right(wide_mul(y, y), 2 * s);
   uint64_t error = 0;
-  const bool bounded = error_bound<N>(r.k, s, error);
+  const bool bounded = error_bound<N, F>(r.k, s, error);
   Rounded result{};
   if (cosine) {
     // 1 - U as the complement: one unit low, within the bound.
@@ -167,11 +175,6 @@ Rounded evaluate(const Reduction &r, bool cosine, const InverseFactorials<N, Cou
   }
   result.decided = result.decided && bounded;
   return result;
-}
-
-Rounded evaluate_at(const Reduction &r, bool cosine, int limbs) {
-  if (limbs == kNarrowLimbs) return evaluate(r, cosine, kNarrowInverseFactorials, kNarrowSeries);
-  return evaluate(r, cosine, kWideInverseFactorials, kWideSeries);
 }
 
 struct Argument {
@@ -186,10 +189,13 @@ Argument decompose(double x) {
           (bits & kMantissaMask) | (uint64_t{1} << kMantissaBits)};
 }
 
-// sin x, or with cosine cos x = sin(x + pi/2), for finite 2^-27 <= |x| < 2^20.
-Rounded sine_of_quadrant(double x, bool cosine, int limbs) {
+// sin x, or with cosine cos x = sin(x + pi/2), for finite 2^-27 <= |x| < 2^20, at N limbs
+// from a reduction to F.
+template <int N, int F, int Count>
+Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count> &table,
+                         TrigSeries series) {
   const Argument a = decompose(x);
-  const Reduction r = reduce(a.mantissa, a.exponent);
+  const Reduction<F> r = reduce<F>(a.mantissa, a.exponent);
   const uint64_t quadrant = (r.k + (cosine ? 1 : 0)) & 3;
   // sin(y + q pi/2) is sin y, cos y, -sin y, -cos y for q = 0..3; sin is odd, cos even.
   const bool of_cosine = (quadrant & 1) != 0;
@@ -199,10 +205,19 @@ Rounded sine_of_quadrant(double x, bool cosine, int limbs) {
     // Not reached: no double here is a multiple of pi/2.
     result = {of_cosine ? std::bit_cast<uint64_t>(1.0) : 0, true};
   } else {
-    result = evaluate_at(r, of_cosine, limbs);
+    result = evaluate(r, of_cosine, table, series);
   }
   if (negative) result.bits |= kSignBit;
   return result;
+}
+
+Rounded sine_of_quadrant_at(double x, bool cosine, int limbs) {
+  if (limbs == kNarrowLimbs) {
+    return sine_of_quadrant<kNarrowLimbs, kNarrowReductionLimbs>(
+        x, cosine, kNarrowInverseFactorials, kNarrowSeries);
+  }
+  return sine_of_quadrant<kWideLimbs, kWideReductionLimbs>(x, cosine, kWideInverseFactorials,
+                                                           kWideSeries);
 }
 
 double trig(double x, bool cosine) {
@@ -216,8 +231,8 @@ double trig(double x, bool cosine) {
   // of 1: sin x rounds to x and cos x to 1 (zeros and subnormals included).
   if (a.exponent < -27 || (!cosine && a.exponent == -27)) return cosine ? 1.0 : x;
   if (a.exponent >= kTrigExponentLimit) return cosine ? std::cos(x) : std::sin(x);
-  Rounded r = sine_of_quadrant(x, cosine, kNarrowLimbs);
-  if (!r.decided) r = sine_of_quadrant(x, cosine, kWideLimbs);
+  Rounded r = sine_of_quadrant_at(x, cosine, kNarrowLimbs);
+  if (!r.decided) r = sine_of_quadrant_at(x, cosine, kWideLimbs);
   return std::bit_cast<double>(r.bits);
 }
 
@@ -232,6 +247,6 @@ double exact_cos(double x) {
 }
 
 TrigTry trig_try(double x, bool cosine, int limbs) {
-  const Rounded r = sine_of_quadrant(x, cosine, limbs);
+  const Rounded r = sine_of_quadrant_at(x, cosine, limbs);
   return {std::bit_cast<double>(r.bits), r.decided};
 }
