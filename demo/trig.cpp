@@ -17,7 +17,7 @@
 // are summed by Horner's rule in 128-bit fixed point. Every step truncates, each by less than one
 // unit u of the last limb; the bound below covers their sum and the reduction's error. If the
 // result's rounding to a double is the same at both ends of the bound, it is the correctly
-// rounded value; otherwise (about once in 2^60 arguments) it is done again with a reduction to
+// rounded value; otherwise (fewer than once in 2^60 arguments) it is done again with a reduction to
 // 320 bits (pi/2 rounded there, y good to about 240 bits) and a 256-bit sum. No step touches the
 // floating-point unit.
 
@@ -52,8 +52,8 @@ uint64_t nearest_multiple(uint64_t m, int e) {
   return wide_shift_right(q, shift).limb[0];
 }
 
-// |x| - k pi/2 with pi/2 cut to F fraction limbs (too small by less than 2^-64F, or 2^-321
-// when all of it is used), x itself exact: y is below by less than k 2^-64F.
+// |x| - k pi/2 with pi/2 cut to F fraction limbs (off by less than 2^-64F, or by 2^-321 when
+// all of it is used), x itself exact: y is off by less than k 2^-64F.
 template <int F>
 Reduction<F> reduce(uint64_t m, int e) {
   Reduction<F> r{};
