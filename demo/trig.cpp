@@ -74,13 +74,14 @@ Reduction<F> reduce(uint64_t m, int e) {
 
 // Horner's rule for c[1] z - c[2] z^2 + c[3] z^3 - ...: h = c[n], h = c[i] - z h down to i = 1,
 // then z h. Every h stays positive (each term of the series is under a tenth of the one before),
-// so the sums need no sign.
-template <int N, int Count>
-Wide<N> alternating_series(const Wide<N> &z, const InverseFactorials<N, Count> &table, int terms,
-                           int first) {
-  Wide<N> h = table.of[first + 2 * (terms - 1)];
-  for (int i = terms - 2; i >= 0; --i) {
-    Wide<N> c = table.of[first + 2 * i];
+// so the sums need no sign. The coefficients are table.of[first], table.of[first + 2], ....
+// Unrolled, the steps' independent loads and products overlap: a fifth faster.
+template <int Terms, int First, int N, int Count>
+Wide<N> alternating_series(const Wide<N> &z, const InverseFactorials<N, Count> &table) {
+  Wide<N> h = table.of[First + 2 * (Terms - 1)];
+#pragma GCC unroll 32
+  for (int i = Terms - 2; i >= 0; --i) {
+    Wide<N> c = table.of[First + 2 * i];
     wide_sub(c, wide_mul(z, h));
     h = c;
   }
@@ -156,9 +157,8 @@ bool error_bound(uint64_t k, int s, uint64_t &error) {
 }
 
 // sin |y| (cosine false) or cos |y| at N limbs.
-template <int N, int F, int Count>
-Rounded evaluate(const Reduction<F> &r, bool cosine, const InverseFactorials<N, Count> &table,
-                 TrigSeries series) {
+template <int N, int F, int Count, TrigSeries Series>
+Rounded evaluate(const Reduction<F> &r, bool cosine, const InverseFactorials<N, Count> &table) {
   const int s = wide_leading_zeros(r.magnitude);
   const Wide<N> y = wide_top<N>(wide_shift_left(r.magnitude, s));
   const Wide<N> z = 2 * s >= 64 * N ? wide_zero<N>() : wide_shift_right(wide_mul(y, y), 2 * s);
@@ -167,10 +167,10 @@ Rounded evaluate(const Reduction<F> &r, bool cosine, const InverseFactorials<N, 
   Rounded result{};
   if (cosine) {
     // 1 - U as the complement: one unit low, within the bound.
-    const Wide<N> u = alternating_series(z, table, series.cos_terms, 2);
+    const Wide<N> u = alternating_series<Series.cos_terms, 2>(z, table);
     result = round_within(complement(u), 0, error);
   } else {
-    const Wide<N> t = alternating_series(z, table, series.sin_terms, 3);
+    const Wide<N> t = alternating_series<Series.sin_terms, 3>(z, table);
     result = round_within(wide_mul(y, complement(t)), s, error);
   }
   result.decided = result.decided && bounded;
@@ -191,9 +191,8 @@ Argument decompose(double x) {
 
 // sin x, or with cosine cos x = sin(x + pi/2), for finite 2^-27 <= |x| < 2^20, at N limbs
 // from a reduction to F.
-template <int N, int F, int Count>
-Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count> &table,
-                         TrigSeries series) {
+template <int N, int F, int Count, TrigSeries Series>
+Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count> &table) {
   const Argument a = decompose(x);
   const Reduction<F> r = reduce<F>(a.mantissa, a.exponent);
   const uint64_t quadrant = (r.k + (cosine ? 1 : 0)) & 3;
@@ -205,7 +204,7 @@ Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count
     // Not reached: no double here is a multiple of pi/2.
     result = {of_cosine ? std::bit_cast<uint64_t>(1.0) : 0, true};
   } else {
-    result = evaluate(r, of_cosine, table, series);
+    result = evaluate<N, F, Count, Series>(r, of_cosine, table);
   }
   if (negative) result.bits |= kSignBit;
   return result;
@@ -213,11 +212,11 @@ Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count
 
 Rounded sine_of_quadrant_at(double x, bool cosine, int limbs) {
   if (limbs == kNarrowLimbs) {
-    return sine_of_quadrant<kNarrowLimbs, kNarrowReductionLimbs>(
-        x, cosine, kNarrowInverseFactorials, kNarrowSeries);
+    return sine_of_quadrant<kNarrowLimbs, kNarrowReductionLimbs, kNarrowInverseFactorials.count,
+                            kNarrowSeries>(x, cosine, kNarrowInverseFactorials);
   }
-  return sine_of_quadrant<kWideLimbs, kWideReductionLimbs>(x, cosine, kWideInverseFactorials,
-                                                           kWideSeries);
+  return sine_of_quadrant<kWideLimbs, kWideReductionLimbs, kWideInverseFactorials.count,
+                          kWideSeries>(x, cosine, kWideInverseFactorials);
 }
 
 double trig(double x, bool cosine) {

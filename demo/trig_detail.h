@@ -33,6 +33,7 @@ inline constexpr TrigSeries kWideSeries = {26, 27};
 // divides the one before by j, so the error stays below two units of the last limb.
 template <int N, int Count>
 struct InverseFactorials {
+  static constexpr int count = Count;
   Wide<N> of[Count];
 };
 
