@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef __cplusplus
+#error "This header is C++ only: its routines take the Framebuffer, a C++ array reference."
+#endif
+
 #include <cstdint>
 
 inline constexpr int32_t kScreenWidth = 640;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "draw/framebuffer.h"
+// Sibling includes resolve alike in the sources and where the headers are installed.
+#include "framebuffer.h"
 
 // Bresenham lines from (x1, y1) to (x2, y2), both ends included, the second point written last.
 // Pixels off the screen are skipped; the endpoints may be any int32 values.

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "draw/framebuffer.h"
+// Sibling includes resolve alike in the sources and where the headers are installed.
+#include "framebuffer.h"
 
 // Copies all 307200 pixels of source into destination; the two may be the same array.
 void buffer_copy(Framebuffer &destination, const Framebuffer &source);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "draw/framebuffer.h"
+// Sibling includes resolve alike in the sources and where the headers are installed.
+#include "framebuffer.h"
 
 // Solid spans and rectangles. Ends may come in either order and anywhere in int32; each span is
 // clipped to the screen once and the visible run is filled with plain stores.

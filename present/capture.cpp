@@ -14,6 +14,7 @@ namespace {
 constexpr int32_t kMaxPixels = 640 * 480;
 
 struct CaptureState {
+  bool configured;
   CaptureSettings settings;
   int32_t width, height;
   uint32_t frame;
@@ -22,10 +23,52 @@ struct CaptureState {
 
 CaptureState state;
 
+// A plain decimal number up to UINT32_MAX, the whole of [text, end).
+bool parse_number(const char *text, const char *end, uint64_t &value) {
+  if (text == end) return false;
+  value = 0;
+  for (const char *c = text; c != end; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(*c - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  return true;
+}
+
+// A program that never configured the presenter is told through the environment.
+bool settings_from_environment(CaptureSettings &settings) {
+  settings = CaptureSettings{1, 1, "frames"};
+  const char *frames = std::getenv("TARNWEAVE_CAPTURE_FRAMES");
+  if (frames != nullptr &&
+      !capture_parse_frames(frames, &settings.first_frame, &settings.last_frame)) {
+    std::fprintf(stderr, "capture: TARNWEAVE_CAPTURE_FRAMES is not N or A-B: %s\n", frames);
+    return false;
+  }
+  const char *directory = std::getenv("TARNWEAVE_CAPTURE_DIR");
+  if (directory != nullptr && *directory != '\0') settings.directory = directory;
+  return true;
+}
+
 }  // namespace
 
-void capture_configure(const CaptureSettings &settings) {
+void capture_configure(CaptureSettings settings) {
   state.settings = settings;
+  state.configured = true;
+}
+
+bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
+  const char *end = text + std::strlen(text);
+  const char *dash = std::strchr(text, '-');
+  uint64_t a = 1, b = 0;
+  if (dash == nullptr) {
+    if (!parse_number(text, end, b)) return false;
+  } else if (!parse_number(text, dash, a) || !parse_number(dash + 1, end, b)) {
+    return false;
+  }
+  if (a == 0 || b < a) return false;
+  *first = static_cast<uint32_t>(a);
+  *last = static_cast<uint32_t>(b);
+  return true;
 }
 
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
@@ -69,6 +112,7 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
 
 int32_t screen_open(const char *, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
+  if (!state.configured && !settings_from_environment(state.settings)) return 0;
   state.width = width;
   state.height = height;
   state.frame = 0;
@@ -83,7 +127,7 @@ int32_t screen_flip(const uint32_t *pixels) {
     std::snprintf(path, sizeof path, "%s/frame-%04u.png", settings.directory,
                   static_cast<unsigned>(state.frame));
     if (!capture_write_png(path, pixels, state.width, state.height)) {
-      std::fprintf(stderr, "demo-capture: cannot write %s: %s\n", path, std::strerror(errno));
+      std::fprintf(stderr, "capture: cannot write %s: %s\n", path, std::strerror(errno));
       std::exit(1);
     }
   }

@@ -1,18 +1,42 @@
 #pragma once
 
-#include <cstdint>
+// The presenter that writes frames as PNG files instead of showing them. Plain C, like the
+// presenter contract it implements.
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // The capture presenter writes frames first_frame..last_frame (counted from 1) as
 // directory/frame-NNNN.png and, after the last, ends the process with status 0 through
-// screen_close. A frame that cannot be written ends it with status 1 and leaves no partial file.
-struct CaptureSettings {
+// screen_close. A frame that cannot be written ends it with status 1 and leaves no partial file;
+// the directory must exist.
+typedef struct CaptureSettings {
   uint32_t first_frame;
   uint32_t last_frame;
   const char *directory;
-};
+} CaptureSettings;
 
-void capture_configure(const CaptureSettings &settings);
+// Settings from the program itself, called before screen_open; the directory string must outlive
+// the run. A program that does not call it, because it is written for any presenter, is told
+// through the environment when screen_open runs:
+//   TARNWEAVE_CAPTURE_FRAMES  "N" for frames 1 to N, or "A-B" (default "1")
+//   TARNWEAVE_CAPTURE_DIR     the directory (default "frames")
+// A frames value that does not parse makes screen_open fail.
+void capture_configure(CaptureSettings settings);
+
+// Reads "N" (frames 1 to N) or "A-B" with 1 <= A <= B, plain decimal numbers up to UINT32_MAX;
+// false, with first and last untouched, for anything else.
+bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last);
 
 // Writes width x height pixels 0x00RRGGBB to path as an 8-bit RGB PNG, through a temporary file
 // beside it that is renamed into place; false (with errno set) and nothing left behind on failure.
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height);
+
+#ifdef __cplusplus
+}
+#endif

@@ -22,7 +22,7 @@ constexpr FormatRow kFormats[] = {
 
 }  // namespace
 
-RowConverter converter_select(const PixelFormat &format) {
+RowConverter converter_select(PixelFormat format) {
   for (const FormatRow &row : kFormats) {
     if (row.format.bit_count == format.bit_count && row.format.red_mask == format.red_mask &&
         row.format.green_mask == format.green_mask && row.format.blue_mask == format.blue_mask) {

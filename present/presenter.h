@@ -1,6 +1,11 @@
 #pragma once
 
-#include <cstdint>
+// Plain C functions, so that a C program can show its frames through any presenter too.
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // The presenter: exactly one is linked into each program, and its state lives in module storage.
 // Every call is made on the thread that called screen_open.
@@ -22,4 +27,8 @@ int32_t screen_flip(const uint32_t *pixels);
 
 // Releases whatever exists, in any state, each step testing its own object, and ends by giving
 // the screensaver back. Only process exit follows it.
-void screen_close();
+void screen_close(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -126,6 +126,19 @@ TEST_F(Capture, CountWritesTheFirstFrames) {
   expect_frame(dir_ / "frame-0002.png", render(0, 2)[1]);
 }
 
+// The environment tells the presenter its frames only where the program did not: demo-capture's
+// own defaults stand.
+TEST_F(Capture, ItsOwnSettingsWinOverTheEnvironment) {
+  ::setenv("TARNWEAVE_CAPTURE_FRAMES", "2-3", 1);
+  ::setenv("TARNWEAVE_CAPTURE_DIR", ".", 1);
+  const Outcome run = run_capture("", dir_);
+  ::unsetenv("TARNWEAVE_CAPTURE_FRAMES");
+  ::unsetenv("TARNWEAVE_CAPTURE_DIR");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir_), std::set<std::string>{"frames"});
+  EXPECT_EQ(listing(dir_ / "frames"), std::set<std::string>{"frame-0001.png"});
+}
+
 TEST_F(Capture, BadArgumentsGetTheUsageLineAndStatusTwo) {
   const char *bad[] = {
       "--frames 0",

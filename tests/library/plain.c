@@ -1,0 +1,44 @@
+// The installed headers from C: the plain functions are declared for C and link from the static
+// libraries. Ends with status 0 when every answer is the one C++ callers get.
+
+#include <stdio.h>
+#include <string.h>
+#include <tarnweave/draw/sprite.h>
+#include <tarnweave/present/capture.h>
+#include <tarnweave/present/convert.h>
+#include <tarnweave/present/presenter.h>
+
+static int failures = 0;
+
+static void expect(int condition, const char *what) {
+  if (!condition) {
+    fprintf(stderr, "plain.c: %s\n", what);
+    ++failures;
+  }
+}
+
+int main(void) {
+  const PixelFormat rgb565 = {16, 0xF800, 0x07E0, 0x001F};
+  const PixelFormat grey15 = {15, 0x7C00, 0x03E0, 0x001F};
+  expect(converter_select(rgb565) == convert_rgb565, "5-6-5 selects convert_rgb565");
+  expect(converter_select(grey15) == NULL, "a bit count of 15 selects nothing");
+
+  const uint32_t pixel = 0x00123456;
+  uint8_t row[4] = {0, 0, 0xEE, 0xEE};
+  convert_rgb565(&pixel, row, 1);
+  expect(row[0] == 0xAA && row[1] == 0x11 && row[2] == 0xEE, "0x00123456 as 5-6-5 is 0x11AA");
+
+  expect(sprite_size(0, 0, 15, 15) == 2 + 16 * 16, "a 16 x 16 sprite takes 258 elements");
+  expect(sprite_size(INT32_MIN, 0, INT32_MAX, 0) == INT32_MAX, "a huge sprite saturates");
+
+  uint32_t first = 0, last = 0;
+  expect(capture_parse_frames("2-5", &first, &last) && first == 2 && last == 5, "frames 2-5");
+  expect(!capture_parse_frames("5-2", &first, &last) && first == 2, "frames 5-2 are refused");
+
+  // The presenter contract links as C functions.
+  int32_t (*open)(const char *, int32_t, int32_t) = screen_open;
+  int32_t (*flip)(const uint32_t *) = screen_flip;
+  void (*close)(void) = screen_close;
+  expect(open != NULL && flip != NULL && close != NULL, "the presenter links");
+  return failures == 0 ? 0 : 1;
+}
