@@ -8,9 +8,10 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# SSE2 for float and double: x87 code would keep hidden excess precision in float values that
-# the scene must round where it stores them. long double stays on the x87 unit.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# The programs' processor is a Pentium-class x87: no MMX, SSE or cmov assumed outside the paths
+# chosen at run time. The scene rounds each stored float and double through memory, so the x87's
+# excess precision in registers cannot reach what it stores.
+set(CMAKE_C_FLAGS_INIT "-march=pentium -mtune=generic -mfpmath=387")
+set(CMAKE_CXX_FLAGS_INIT "-march=pentium -mtune=generic -mfpmath=387")
 # Static C and C++ runtimes: the programs need nothing beyond the system's own DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

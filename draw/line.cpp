@@ -1,6 +1,8 @@
 #include "draw/line.h"
 
-#if defined(__SSE2__)
+#include "draw/line_paths.h"
+
+#if defined(TW_LINE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -10,22 +12,28 @@ struct StorePixel {
   static void write(uint32_t &pixel, uint32_t colour) { pixel = colour; }
 };
 
-// Per-channel add saturating at 255. With the top bytes zero, a packed unsigned saturating
-// byte add gives exactly the per-channel sums.
+// Per-channel add saturating at 255: the seven low bits of each byte added apart, the top bits
+// put back by xor, and every byte that carried out filled with ones.
 struct AddPixel {
   static void write(uint32_t &pixel, uint32_t colour) {
-#if defined(__SSE2__)
-    const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(pixel)),
-                                      _mm_cvtsi32_si128(static_cast<int>(colour)));
-    pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
-#else
     const uint32_t low = (pixel & 0x7F7F7F7Fu) + (colour & 0x7F7F7F7Fu);
     const uint32_t sum = low ^ ((pixel ^ colour) & 0x80808080u);
     const uint32_t carry = ((pixel & colour) | ((pixel | colour) & ~sum)) & 0x80808080u;
     pixel = sum | ((carry >> 7) * 0xFFu);
-#endif
   }
 };
+
+#if defined(TW_LINE_SSE2)
+// With the top bytes zero, a packed unsigned saturating byte add gives exactly the per-channel
+// sums.
+struct AddPixelSse2 {
+  TW_TARGET_LINE_SSE2 static void write(uint32_t &pixel, uint32_t colour) {
+    const __m128i sum = _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(pixel)),
+                                      _mm_cvtsi32_si128(static_cast<int>(colour)));
+    pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+  }
+};
+#endif
 
 bool on_screen(int64_t x, int64_t y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
@@ -130,7 +138,40 @@ void draw_line(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int
   walk<StorePixel>(framebuffer, x1, y1, x2, y2, colour);
 }
 
+namespace {
+
+void line_add_plain(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    uint32_t colour) {
+  walk<AddPixel>(framebuffer, x1, y1, x2, y2, colour);
+}
+
+#if defined(TW_LINE_SSE2)
+// The whole walk compiled again with SSE2, so that the pixel add stays inline in its loops.
+TW_TARGET_LINE_SSE2 __attribute__((flatten)) void line_add_sse2(Framebuffer &framebuffer,
+                                                                int32_t x1, int32_t y1, int32_t x2,
+                                                                int32_t y2, uint32_t colour) {
+  walk<AddPixelSse2>(framebuffer, x1, y1, x2, y2, colour);
+}
+#endif
+
+}  // namespace
+
+const LinePaths kPathsLineAdd = {
+    line_add_plain,
+#if defined(TW_LINE_SSE2)
+    line_add_sse2,
+#else
+    nullptr,
+#endif
+};
+
 void draw_line_add(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    uint32_t colour) {
-  walk<AddPixel>(framebuffer, x1, y1, x2, y2, colour);
+#if defined(TW_LINE_SSE2)
+  if (line_sse2_usable()) {
+    line_add_sse2(framebuffer, x1, y1, x2, y2, colour);
+    return;
+  }
+#endif
+  line_add_plain(framebuffer, x1, y1, x2, y2, colour);
 }

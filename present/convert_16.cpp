@@ -27,7 +27,7 @@ constexpr int kRedBlueMask = 0x00F800F8;
 // Four pixels to four surface pixels in 32-bit lanes, sign-extended from 16 bits so that a
 // signed pack narrows them exactly (SSE2 has no unsigned one).
 template <Layout16 L>
-__m128i lanes_sse2(__m128i p) {
+TW_TARGET_SSE2 __m128i lanes_sse2(__m128i p) {
   const __m128i multipliers = _mm_set1_epi32(
       static_cast<int>(uint32_t(uint16_t(L.high_multiplier)) << 16 | uint16_t(L.low_multiplier)));
   const __m128i red_blue =
@@ -39,7 +39,7 @@ __m128i lanes_sse2(__m128i p) {
 
 // 8 pixels a block: 32 bytes in, 16 out.
 template <Layout16 L>
-uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
+TW_TARGET_SSE2 uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
   const uint32_t blocks = count / 8;
   for (uint32_t b = 0; b < blocks; ++b, source += 32, destination += 16) {
     const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
@@ -48,6 +48,32 @@ uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count
                      _mm_packs_epi32(lanes_sse2<L>(p0), lanes_sse2<L>(p1)));
   }
   return blocks * 8;
+}
+#endif
+
+#if defined(TW_CONVERT_MMX)
+// The SSE2 lanes two pixels at a time: MMX has the same multiply-add and signed pack.
+template <Layout16 L>
+TW_TARGET_MMX __m64 lanes_mmx(__m64 p) {
+  const __m64 multipliers = _mm_set1_pi32(
+      static_cast<int>(uint32_t(uint16_t(L.high_multiplier)) << 16 | uint16_t(L.low_multiplier)));
+  const __m64 red_blue = _mm_madd_pi16(_mm_and_si64(p, _mm_set1_pi32(kRedBlueMask)), multipliers);
+  const __m64 sum =
+      _mm_or_si64(red_blue, _mm_and_si64(p, _mm_set1_pi32(static_cast<int>(L.green_mask))));
+  return _mm_srai_pi32(_mm_slli_pi32(sum, 16 - L.shift), 16);
+}
+
+// 4 pixels a block: 16 bytes in, 8 out.
+template <Layout16 L>
+TW_TARGET_MMX uint32_t blocks_mmx(const uint8_t *source, uint8_t *destination, uint32_t count) {
+  const uint32_t blocks = count / 4;
+  for (uint32_t b = 0; b < blocks; ++b, source += 16, destination += 8) {
+    const __m64 p0 = *reinterpret_cast<const __m64_u *>(source);
+    const __m64 p1 = *reinterpret_cast<const __m64_u *>(source + 8);
+    *reinterpret_cast<__m64_u *>(destination) = _mm_packs_pi32(lanes_mmx<L>(p0), lanes_mmx<L>(p1));
+  }
+  _mm_empty();
+  return blocks * 4;
 }
 #endif
 
@@ -91,6 +117,11 @@ constexpr ConverterPaths paths16() {
         nullptr,
 #if defined(TW_CONVERT_AVX2)
         convert_row<blocks_avx2<L>, Pixel, 2>,
+#else
+        nullptr,
+#endif
+#if defined(TW_CONVERT_MMX)
+        convert_row<blocks_mmx<L>, Pixel, 2>,
 #else
         nullptr,
 #endif

@@ -13,7 +13,7 @@ inline uint32_t pixel_rgb24(uint32_t p) {
 
 #if defined(TW_CONVERT_SSE2)
 // Four pixels 0x00RRGGBB to their 12 bytes at the bottom of the register, the top 4 zero.
-__m128i pack24_sse2(__m128i p) {
+TW_TARGET_SSE2 __m128i pack24_sse2(__m128i p) {
   // Per 64-bit half: the low pixel's three bytes, then the high pixel's moved down next to them.
   const __m128i low = _mm_and_si128(p, _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF));
   const __m128i high =
@@ -26,7 +26,8 @@ __m128i pack24_sse2(__m128i p) {
 
 // Four groups of 12 packed bytes (each at the bottom of its register) as 48 bytes in three
 // 16-byte stores.
-inline void store48_sse2(uint8_t *destination, __m128i a, __m128i b, __m128i c, __m128i d) {
+TW_TARGET_SSE2 inline void store48_sse2(uint8_t *destination, __m128i a, __m128i b, __m128i c,
+                                        __m128i d) {
   _mm_storeu_si128(reinterpret_cast<__m128i *>(destination),
                    _mm_or_si128(a, _mm_slli_si128(b, 12)));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(destination + 16),
@@ -35,13 +36,13 @@ inline void store48_sse2(uint8_t *destination, __m128i a, __m128i b, __m128i c, 
                    _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
 }
 
-inline __m128i identity_sse2(__m128i p) {
+TW_TARGET_SSE2 inline __m128i identity_sse2(__m128i p) {
   return p;
 }
 
 // 16 pixels a block: 64 bytes in, three 16-byte stores out.
 template <__m128i (*Order)(__m128i)>
-uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
+TW_TARGET_SSE2 uint32_t blocks_sse2(const uint8_t *source, uint8_t *destination, uint32_t count) {
   const uint32_t blocks = count / 16;
   for (uint32_t b = 0; b < blocks; ++b, source += 64, destination += 48) {
     const __m128i a =
@@ -121,6 +122,7 @@ const ConverterPaths kPathsRgb24 = {
 #else
     nullptr,
 #endif
+    nullptr,
 };
 
 const ConverterPaths kPathsBgr24 = {
@@ -140,6 +142,7 @@ const ConverterPaths kPathsBgr24 = {
 #else
     nullptr,
 #endif
+    nullptr,
 };
 
 void convert_rgb24(const uint32_t *source, uint8_t *destination, uint32_t count) {

@@ -142,8 +142,14 @@ int main(int argc, char **argv) {
   for (const Format &f : kFormats) {
     configure(benchmark::RegisterBenchmark((std::string("convert/") + f.name).c_str(),
                                            bench_converter, f, f.convert));
-    // The paths a processor without AVX2 takes, for comparison.
-    if (f.paths->sse2 != nullptr) {
+    // The paths a processor without AVX2 takes, for comparison, down to the one without SSE2.
+    configure(benchmark::RegisterBenchmark((std::string("plain/") + f.name).c_str(),
+                                           bench_converter, f, f.paths->plain));
+    if (f.paths->mmx != nullptr && convert_mmx_usable()) {
+      configure(benchmark::RegisterBenchmark((std::string("mmx/") + f.name).c_str(),
+                                             bench_converter, f, f.paths->mmx));
+    }
+    if (f.paths->sse2 != nullptr && convert_sse2_usable()) {
       configure(benchmark::RegisterBenchmark((std::string("sse2/") + f.name).c_str(),
                                              bench_converter, f, f.paths->sse2));
     }

@@ -95,7 +95,11 @@ std::vector<Variant> variants() {
   for (const Layout &l : kLayouts) {
     all.push_back({l.name, &l, l.convert});
     all.push_back({std::string(l.name) + "_plain", &l, l.paths->plain});
-    if (l.paths->sse2) all.push_back({std::string(l.name) + "_sse2", &l, l.paths->sse2});
+    if (l.paths->mmx && convert_mmx_usable()) {
+      all.push_back({std::string(l.name) + "_mmx", &l, l.paths->mmx});
+    }
+    if (l.paths->sse2 && convert_sse2_usable())
+      all.push_back({std::string(l.name) + "_sse2", &l, l.paths->sse2});
     if (l.paths->ssse3 && convert_ssse3_usable()) {
       all.push_back({std::string(l.name) + "_ssse3", &l, l.paths->ssse3});
     }

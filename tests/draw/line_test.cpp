@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "draw/framebuffer.h"
 #include "draw/line.h"
+#include "draw/line_paths.h"
 
 namespace {
 
@@ -215,23 +217,80 @@ TEST(LineClip, ExtremeEndpointsGiveTheExactWalk) {
   EXPECT_EQ(canvas.at(0, 0), 1u);  // the main diagonal passes the origin
 }
 
-TEST(LineAdd, ChannelsSaturateOnTheirOwn) {
+// draw_line_add as the programs call it, and each instruction-set path behind it that this build
+// has and this processor runs.
+struct LineVariant {
+  const char *name;
+  LineFunction add;
+};
+
+void PrintTo(const LineVariant &v, std::ostream *os) {
+  *os << v.name;
+}
+
+std::vector<LineVariant> line_variants() {
+  std::vector<LineVariant> all = {{"chosen", draw_line_add}, {"plain", kPathsLineAdd.plain}};
+  if (kPathsLineAdd.sse2 != nullptr && line_sse2_usable()) {
+    all.push_back({"sse2", kPathsLineAdd.sse2});
+  }
+  return all;
+}
+
+class LineAdd : public testing::TestWithParam<LineVariant> {};
+
+TEST_P(LineAdd, ChannelsSaturateOnTheirOwn) {
+  const LineFunction add = GetParam().add;
   Canvas canvas;
-  draw_line_add(canvas.fb(), 0, 0, 9, 0, 0x00808080);
+  add(canvas.fb(), 0, 0, 9, 0, 0x00808080);
   EXPECT_EQ(canvas.at(4, 0), 0x00808080u);
-  draw_line_add(canvas.fb(), 0, 0, 9, 0, 0x00808080);
+  add(canvas.fb(), 0, 0, 9, 0, 0x00808080);
   for (int32_t x = 0; x <= 9; ++x)
     EXPECT_EQ(canvas.at(x, 0), 0x00FFFFFFu);
 
   canvas.fill(0x00102030);
-  draw_line_add(canvas.fb(), 3, 3, 3, 3, 0x00FF0000);
+  add(canvas.fb(), 3, 3, 3, 3, 0x00FF0000);
   EXPECT_EQ(canvas.at(3, 3), 0x00FF2030u);
 
   // Each channel saturates independently of its neighbours.
   canvas.fill(0x00F001FF);
-  draw_line_add(canvas.fb(), 7, 7, 7, 7, 0x002001FF);
+  add(canvas.fb(), 7, 7, 7, 7, 0x002001FF);
   EXPECT_EQ(canvas.at(7, 7), 0x00FF02FFu);
 }
+
+// Every path walks the reference's pixels, clipped or not, and adds with per-channel saturation
+// whatever the background.
+TEST_P(LineAdd, RandomLinesOnRandomPixelsMatchTheReference) {
+  const LineFunction add = GetParam().add;
+  std::mt19937 random(777);
+  std::uniform_int_distribution<int32_t> near(-900, 1500);
+  std::uniform_int_distribution<uint32_t> rgb(0, 0x00FFFFFF);
+  Canvas canvas;
+  for (uint32_t &pixel : canvas.storage)
+    pixel = rgb(random);
+  for (int i = 0; i < 200; ++i) {
+    const int32_t x1 = near(random), y1 = near(random), x2 = near(random), y2 = near(random);
+    const uint32_t colour = rgb(random);
+    SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " -> " << x2 << "," << y2);
+    std::vector<uint32_t> expected = canvas.storage;
+    for (const Point &p : reference_walk(x1, y1, x2, y2)) {
+      if (!visible(p)) continue;
+      uint32_t &pixel = expected[p.second * kScreenWidth + p.first];
+      uint32_t sum = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t channel = ((pixel >> shift) & 0xFF) + ((colour >> shift) & 0xFF);
+        sum |= std::min(channel, 255u) << shift;
+      }
+      pixel = sum;
+    }
+    add(canvas.fb(), x1, y1, x2, y2, colour);
+    ASSERT_EQ(canvas.storage, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LineAdd, testing::ValuesIn(line_variants()),
+                         [](const testing::TestParamInfo<LineVariant> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(LineStore, OverwritesWhateverWasThere) {
   Canvas canvas;
