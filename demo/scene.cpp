@@ -1,9 +1,9 @@
 #include "demo/scene.h"
 
 #include <bit>
-#include <cmath>
 
 #include "demo/real.h"
+#include "demo/trig.h"
 #include "draw/line.h"
 
 // Every expression below runs in Real (the x87's 64-bit significand) and is rounded only where it
@@ -75,24 +75,36 @@ namespace {
 
 bool wobble_known;
 
-// The C library's sine and cosine, their results rounded to a double on the way out.
-double lib_cos(double x) {
-  return to_double(std::cos(x));
-}
-double lib_sin(double x) {
-  return to_double(std::sin(x));
+// The sines and cosines of the turns, remembered per axis and angle: while the wobble stands
+// still a frame's turns are the last frame's, and a correctly rounded sine costs more than the
+// rest of a copy. An entry serves only the argument it was worked out for.
+struct TurnSines {
+  uint32_t argument;
+  float sin, cos;
+  bool known;
+};
+TurnSines turn_sines[3][360];
+
+void sin_cos_of_turn(int axis, int32_t angle, float turn, Real &sin, Real &cos) {
+  TurnSines &entry = turn_sines[axis][static_cast<uint32_t>(angle) % 360];
+  const uint32_t argument = std::bit_cast<uint32_t>(turn);
+  if (!entry.known || entry.argument != argument)
+    entry = {argument, to_float(exact_sin(turn)), to_float(exact_cos(turn)), true};
+  sin = entry.sin;
+  cos = entry.cos;
 }
 
 // The wobble of wobble_time: bracketed partial sums are held as doubles, each library argument
 // is rounded to a double when it is passed.
 void update_wobble() {
   const Real t = wobble_time;
-  const double cos_t = lib_cos(to_double(t));
-  const double sin_t = lib_sin(to_double(t));
-  const double sum_x = to_double(Real{cos_t} + lib_sin(to_double(kHalf * t)));
-  wobble_x = nearest(Real{sum_x} + lib_cos(to_double(kF003 * t)));
-  const double sum_y = to_double(Real{lib_sin(to_double(kF03 * t))} + lib_sin(to_double(kF02 * t)));
-  wobble_y = nearest(Real{sum_y} + lib_cos(to_double(kF002 * t)));
+  const double cos_t = exact_cos(to_double(t));
+  const double sin_t = exact_sin(to_double(t));
+  const double sum_x = to_double(Real{cos_t} + exact_sin(to_double(kHalf * t)));
+  wobble_x = nearest(Real{sum_x} + exact_cos(to_double(kF003 * t)));
+  const double sum_y =
+      to_double(Real{exact_sin(to_double(kF03 * t))} + exact_sin(to_double(kF02 * t)));
+  wobble_y = nearest(Real{sum_y} + exact_cos(to_double(kF002 * t)));
   const double sum_z = to_double(Real{sin_t} + cos_t);
   wobble_z = to_float(Real{sum_z} + cos_t);
 }
@@ -121,12 +133,10 @@ void scene_draw_copy() {
   rot_z = to_float(angle_z * kPi / 180);
   rot_z = to_float(Real{wobble_z} + rot_z);
 
-  const Real ca = to_float(lib_cos(double{rot_x}));
-  const Real sa = to_float(lib_sin(double{rot_x}));
-  const Real cb = to_float(lib_cos(double{rot_y}));
-  const Real sb = to_float(lib_sin(double{rot_y}));
-  const Real cc = to_float(lib_cos(double{rot_z}));
-  const Real sc = to_float(lib_sin(double{rot_z}));
+  Real ca, sa, cb, sb, cc, sc;
+  sin_cos_of_turn(0, angle_x, rot_x, sa, ca);
+  sin_cos_of_turn(1, angle_y, rot_y, sb, cb);
+  sin_cos_of_turn(2, angle_z, rot_z, sc, cc);
 
   RotationMatrix &r = rotation;
   r.R11 = to_float(cc * cb);

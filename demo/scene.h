@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demo/options.h"
 #include "demo/real.h"
 #include "draw/framebuffer.h"
 
@@ -55,5 +56,6 @@ void scene_draw_frame();
 void fpu_setup();
 
 // The program: opens the presenter, builds the scene and shows frames until the presenter ends
-// the process; ends with status -1 when the display cannot be opened.
-[[noreturn]] void demo_main();
+// the process; ends with status -1 when the display cannot be opened. The options' defaults are
+// the demo as specified: unpaced and at its own size.
+[[noreturn]] void demo_main(const DemoOptions &options = DemoOptions{});

@@ -9,6 +9,7 @@ namespace ddraw_status {
 
 constexpr HRESULT kFailure = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kInvalidParams = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT kInvalidRect = DDERR_INVALIDRECT;
 constexpr HRESULT kInvalidMode = static_cast<HRESULT>(0x88760078u);
 constexpr HRESULT kNoExclusiveMode = static_cast<HRESULT>(0x887600E1u);
 constexpr HRESULT kNotFound = static_cast<HRESULT>(0x887600FFu);

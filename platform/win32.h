@@ -102,10 +102,37 @@ struct WNDCLASSA {
 #define SPI_SETSCREENSAVEACTIVE 0x0011
 
 // Only the program's own folder and the system folder are searched, never the current one.
+// Systems from before these flags refuse them with ERROR_INVALID_PARAMETER.
 #define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+// A library named by its full path finds its own imports from its folder onwards.
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
+#define MAX_PATH 260
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_INVALID_PARAMETER 87L
+
+// The high-resolution counter; only the 64-bit count is used.
+union LARGE_INTEGER {
+  int64_t QuadPart;
+};
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
+// Asks for the system timer's resolution in milliseconds, which Sleep wakes to.
+typedef UINT MMRESULT;
+MMRESULT WINAPI timeBeginPeriod(UINT milliseconds);
+
+// A message for the user with an OK button: the usage, or what was wrong with the command line.
+#define MB_OK 0x00000000L
+#define MB_ICONERROR 0x00000010L
+#define MB_ICONINFORMATION 0x00000040L
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+// The calling thread's last error code, as the failing call left it.
+DWORD WINAPI GetLastError(void);
+// Writes the system folder's path and gives its length; when it does not fit in size bytes,
+// writes nothing and gives the size needed, NUL included; 0 on failure.
+UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
@@ -173,6 +200,8 @@ struct DDSURFACEDESC {
 struct DDBLTFX;
 
 #define DD_OK 0
+// A rectangle the blit refuses, such as a destination that runs off the screen.
+#define DDERR_INVALIDRECT (static_cast<HRESULT>(0x88760096u))
 
 #define DDSCL_FULLSCREEN 0x00000001L
 #define DDSCL_NORMAL 0x00000008L

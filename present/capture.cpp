@@ -138,4 +138,7 @@ int32_t screen_flip(const uint32_t *pixels) {
   return 1;
 }
 
+// Frames are written at their own size: there is nothing to zoom.
+void screen_zoom(int32_t) {}
+
 void screen_close() {}

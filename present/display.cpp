@@ -1,19 +1,34 @@
 #include "present/display.h"
 
+#include <cstring>
+
 namespace {
 
 using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
 
-constexpr DWORD kLoadFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+constexpr char kSystemName[] = "\\ddraw.dll";
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(DDSURFACEDESC) == 108 && sizeof(DDPIXELFORMAT) == 32);
 #endif
 
+HMODULE load_ddraw() {
+  const HMODULE library = LoadLibraryExA("ddraw.dll", nullptr, kSearchFlags);
+  if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return library;
+  // A system from before the search flags (XP; Vista and 7 without their update) refuses them.
+  // There the system folder's copy is named in full, so that no other folder is ever searched.
+  char path[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(path, sizeof path);
+  if (length == 0 || length > sizeof path - sizeof kSystemName) return nullptr;
+  std::memcpy(path + length, kSystemName, sizeof kSystemName);
+  return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 }  // namespace
 
 bool display_create(HMODULE &library, IDirectDraw *&ddraw) {
-  library = LoadLibraryExA("ddraw.dll", nullptr, kLoadFlags);
+  library = load_ddraw();
   if (library == nullptr) return false;
   const FARPROC export_address = GetProcAddress(library, "DirectDrawCreate");
   if (export_address == nullptr) return false;

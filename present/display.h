@@ -13,7 +13,8 @@ inline bool failed(HRESULT result) {
 }
 
 // Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
-// planted in the current directory never runs inside the program, and makes the DirectDraw
+// planted in the current directory never runs inside the program (where the system cannot search
+// those two folders alone, from the system folder by its full path), and makes the DirectDraw
 // object for the primary display. False at the first step that fails; what was made stays.
 bool display_create(HMODULE &library, IDirectDraw *&ddraw);
 

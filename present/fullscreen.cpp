@@ -71,6 +71,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // Never shown, sized or placed here: the exclusive level and the mode bring it to the front.
   p.window =
       CreateWindowExA(0, title, title, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (p.window == nullptr) return 0;
 
   if (failed(p.ddraw->SetCooperativeLevel(p.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
     return 0;
@@ -133,6 +134,9 @@ int32_t screen_flip(const uint32_t *pixels) {
   Sleep(0);
   return 1;
 }
+
+// The display mode is the frame's own: there is nothing to zoom.
+void screen_zoom(int32_t) {}
 
 void screen_close() {
   FullscreenPresenter &p = presenter;

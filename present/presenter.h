@@ -29,6 +29,10 @@ int32_t screen_flip(const uint32_t *pixels);
 // the screensaver back. Only process exit follows it.
 void screen_close(void);
 
+// Applies the window menu's zoom of that factor (1, 2 or 4) as if the user had chosen it there.
+// Called only after a successful screen_open; a presenter without a zoom does nothing.
+void screen_zoom(int32_t factor);
+
 #ifdef __cplusplus
 }
 #endif

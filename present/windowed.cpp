@@ -47,6 +47,39 @@ int centred(int screen, int32_t size) {
   return static_cast<int>(static_cast<int32_t>(screen - size) >> 1);
 }
 
+// The source offset, rounded to nearest, that lies `offset` destination pixels into a span of
+// destination_size showing source_size pixels: exact in 64-bit integers.
+LONG source_edge(int64_t offset, int64_t destination_size, int64_t source_size) {
+  return static_cast<LONG>((2 * offset * source_size + destination_size) / (2 * destination_size));
+}
+
+// Clips one axis of the blit to [0, screen): the destination edges to the screen and the source
+// edges to the matching part of the picture, so that the stretch stays what it was. False when
+// nothing of it is on the screen.
+bool clip_axis(LONG &destination_low, LONG &destination_high, LONG &source_low, LONG &source_high,
+               LONG screen) {
+  const LONG low = destination_low > 0 ? destination_low : 0;
+  const LONG high = destination_high < screen ? destination_high : screen;
+  const int64_t size = int64_t{destination_high} - destination_low;
+  const int64_t source_size = int64_t{source_high} - source_low;
+  if (low >= high || source_size <= 0) return false;
+  LONG first = source_low + source_edge(low - destination_low, size, source_size);
+  LONG last = source_low + source_edge(high - destination_low, size, source_size);
+  // A sliver narrower than half a source pixel still shows the one it lies on.
+  if (first == last) {
+    if (last < source_high) {
+      ++last;
+    } else {
+      --first;
+    }
+  }
+  destination_low = low;
+  destination_high = high;
+  source_low = first;
+  source_high = last;
+  return true;
+}
+
 void screen_blit() {
   if (presenter.primary == nullptr) return;
   RECT source{0, 0, presenter.width, presenter.height};
@@ -58,6 +91,17 @@ void screen_blit() {
   destination.top += origin.y;
   destination.right += origin.x;
   destination.bottom += origin.y;
+  const HRESULT result =
+      presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
+  if (result != DDERR_INVALIDRECT) return;
+  // Some DirectDraws (Wine's) refuse a destination that runs off the screen, clipper or not: the
+  // picture would freeze while the window lies partly outside. The part on the screen goes alone.
+  if (!clip_axis(destination.left, destination.right, source.left, source.right,
+                 GetSystemMetrics(SM_CXSCREEN)) ||
+      !clip_axis(destination.top, destination.bottom, source.top, source.bottom,
+                 GetSystemMetrics(SM_CYSCREEN))) {
+    return;
+  }
   presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
 }
 
@@ -123,6 +167,9 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   const int y = centred(GetSystemMetrics(SM_CYSCREEN), window_height);
   p.window = CreateWindowExA(0, title, title, WS_OVERLAPPEDWINDOW, x, y, window_width,
                              window_height, nullptr, nullptr, nullptr, nullptr);
+  // The normal cooperative level takes a null window too: without this the demo would run with
+  // no window to end it from.
+  if (p.window == nullptr) return 0;
   ShowWindow(p.window, SW_SHOWNORMAL);
 
   p.system_menu = GetSystemMenu(p.window, FALSE);
@@ -169,6 +216,11 @@ int32_t screen_flip(const uint32_t *pixels) {
   screen_blit();
   Sleep(0);
   return 1;
+}
+
+void screen_zoom(int32_t factor) {
+  window_procedure(presenter.window, WM_SYSCOMMAND, kZoomCommandBase | static_cast<WPARAM>(factor),
+                   0);
 }
 
 void screen_close() {

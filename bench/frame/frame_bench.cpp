@@ -55,6 +55,19 @@ void BM_Frame(benchmark::State &state) {
   }
 }
 
+// The clock early in the system's uptime, moving a millisecond a frame: t changes with every
+// tick, so the wobble is worked out again each frame, and the Z turns change wherever wobble_z
+// moves (about every twentieth frame here), which the remembered sines of those turns miss.
+void BM_FrameMovingClock(benchmark::State &state) {
+  DWORD ticks = 1000;
+  start_scene(ticks);
+  for (auto _ : state) {
+    headless_set_tick_count(++ticks);
+    scene_draw_frame();
+    benchmark::DoNotOptimize(framebuffer[320 + 240 * kScreenWidth]);
+  }
+}
+
 void BM_FrameFloor(benchmark::State &state) {
   const std::vector<Line> lines = record_frame_lines();
   double argument = 0.25;
@@ -106,6 +119,7 @@ double fastest(const std::vector<double> &runs) {
 // The machine is shared: compare the fastest of interleaved repetitions
 // (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_FrameMovingClock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FloorClearOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorLinesOnly)->Unit(benchmark::kMicrosecond);

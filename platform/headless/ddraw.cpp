@@ -206,9 +206,10 @@ struct DirectDraw final : IDirectDraw {
   HRESULT SetCooperativeLevel(HWND handle, DWORD flags) override {
     log_call("SetCooperativeLevel(%s, 0x%x)", window_of(handle) != nullptr ? "window" : "none",
              flags);
-    if (fails(HeadlessCall::kSetCooperativeLevel) || window_of(handle) == nullptr) {
-      return kHeadlessFailure;
-    }
+    // The normal level takes no window at all, as on Windows; the exclusive one needs one.
+    const bool window_ok =
+        window_of(handle) != nullptr || (handle == nullptr && flags == DDSCL_NORMAL);
+    if (fails(HeadlessCall::kSetCooperativeLevel) || !window_ok) return kHeadlessFailure;
     window = handle;
     level = flags;
     return DD_OK;
@@ -236,6 +237,10 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
   if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left || s.bottom <= s.top ||
       s.left < 0 || s.top < 0 || s.right > source->width || s.bottom > source->height) {
     return kInvalidParams;
+  }
+  if (primary && desktop.refuse_offscreen_blits &&
+      (d.left < 0 || d.top < 0 || d.right > width || d.bottom > height)) {
+    return kInvalidRect;
   }
   // What may be written: this surface, and on the screen the clipper's window client area.
   RECT limit{0, 0, width, height};

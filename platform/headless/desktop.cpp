@@ -153,6 +153,10 @@ void headless_reset() {
   desktop.max_back_buffers = 2;
   desktop.busy_flips = 0;
   desktop.cursor_hidden = false;
+  desktop.refuse_search_flags = false;
+  headless_set_system_directory(kHeadlessSystemDirectory);
+  desktop.last_error = 0;
+  desktop.refuse_offscreen_blits = false;
   make_screen();
   session.window_count = 0;
   session.class_count = 0;
@@ -167,6 +171,18 @@ void headless_set_screen_size(int32_t width, int32_t height) {
   desktop.screen_width = width;
   desktop.screen_height = height;
   make_screen();
+}
+
+void headless_refuse_search_flags(bool refuse) {
+  desktop.refuse_search_flags = refuse;
+}
+
+void headless_set_system_directory(const char *path) {
+  std::snprintf(desktop.system_directory, sizeof desktop.system_directory, "%s", path);
+}
+
+void headless_refuse_offscreen_blits(bool refuse) {
+  desktop.refuse_offscreen_blits = refuse;
 }
 
 void headless_set_display_format(DWORD flags, DWORD bit_count, DWORD red, DWORD green, DWORD blue) {
@@ -280,8 +296,31 @@ RECT headless_client_rect() {
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   log_call("LoadLibraryExA(%s, %p, 0x%x)", name, file, flags);
+  desktop.last_error = ERROR_MOD_NOT_FOUND;
   if (fails(HeadlessCall::kLoadLibrary)) return nullptr;
-  return strcasecmp(name, "ddraw.dll") == 0 ? as_module(ddraw_module) : nullptr;
+  constexpr DWORD kSearchFlags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+  if (desktop.refuse_search_flags && (flags & kSearchFlags) != 0) {
+    desktop.last_error = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  char system_path[sizeof desktop.system_directory + 16];
+  std::snprintf(system_path, sizeof system_path, "%s\\ddraw.dll", desktop.system_directory);
+  if (strcasecmp(name, "ddraw.dll") != 0 && strcasecmp(name, system_path) != 0) return nullptr;
+  desktop.last_error = 0;
+  return as_module(ddraw_module);
+}
+
+DWORD WINAPI GetLastError(void) {
+  return desktop.last_error;
+}
+
+UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size) {
+  log_call("GetSystemDirectoryA(%u)", size);
+  if (fails(HeadlessCall::kGetSystemDirectory)) return 0;
+  const UINT length = static_cast<UINT>(std::strlen(desktop.system_directory));
+  if (length >= size) return length + 1;
+  std::memcpy(buffer, desktop.system_directory, length + 1);
+  return length;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
@@ -305,6 +344,11 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
 
 void WINAPI Sleep(DWORD milliseconds) {
   log_call("Sleep(%u)", milliseconds);
+}
+
+MMRESULT WINAPI timeBeginPeriod(UINT milliseconds) {
+  log_call("timeBeginPeriod(%u)", milliseconds);
+  return 0;
 }
 
 void WINAPI ExitProcess(UINT status) {
@@ -360,6 +404,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, D
   log_call("CreateWindowExA(0x%x, %s, %s, 0x%x, %d, %d, %d, %d, %p, %p, %p, %p)", ex_style,
            class_name, caption, style, x, y, width, height, static_cast<void *>(parent),
            static_cast<void *>(menu), static_cast<void *>(instance), param);
+  if (fails(HeadlessCall::kCreateWindow)) return nullptr;
   WNDPROC proc = nullptr;
   for (int32_t i = 0; i < session.class_count; ++i) {
     if (std::strcmp(session.classes[i].name, class_name) == 0) proc = session.classes[i].proc;

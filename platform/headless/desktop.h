@@ -35,6 +35,10 @@ struct Desktop {
   DWORD max_back_buffers;
   int32_t busy_flips;
   bool cursor_hidden;
+  bool refuse_search_flags;
+  char system_directory[1024];
+  DWORD last_error;
+  bool refuse_offscreen_blits;
 };
 
 extern Desktop desktop;

@@ -29,6 +29,8 @@ enum class HeadlessCall {
   kSetDisplayMode,
   kGetAttachedSurface,
   kFlip,
+  kCreateWindow,
+  kGetSystemDirectory,
   kCount,
 };
 
@@ -37,10 +39,22 @@ inline constexpr HRESULT kHeadlessFailure = ddraw_status::kFailure;
 inline constexpr HRESULT kHeadlessSurfaceLost = ddraw_status::kSurfaceLost;
 
 // A fresh desktop: 1024 x 768, 32-bit 0xFF0000/0xFF00/0xFF, no pitch padding, screensaver on,
-// no faults, no messages, an empty log, no objects.
+// no faults, no messages, an empty log, no objects, a loader that takes the search flags, the
+// system folder kHeadlessSystemDirectory, blits that the clipper alone limits.
 void headless_reset();
 
 void headless_set_screen_size(int32_t width, int32_t height);
+
+// The loader refuses LOAD_LIBRARY_SEARCH_* flags with ERROR_INVALID_PARAMETER, as Windows XP
+// does. It always hands out DirectDraw for "ddraw.dll" and for the system folder's path to it.
+void headless_refuse_search_flags(bool refuse);
+inline constexpr const char *kHeadlessSystemDirectory = "C:\\WINDOWS\\system32";
+// What GetSystemDirectoryA reports (at most 1023 characters).
+void headless_set_system_directory(const char *path);
+
+// A blit onto the primary surface whose destination does not lie wholly on the screen fails with
+// DDERR_INVALIDRECT, clipper or not, as Wine's does.
+void headless_refuse_offscreen_blits(bool refuse);
 // The display's pixel format as the primary surface reports it. Takes effect for surfaces made
 // afterwards.
 void headless_set_display_format(DWORD flags, DWORD bit_count, DWORD red, DWORD green, DWORD blue);

@@ -30,8 +30,23 @@ struct Window {
 // dummy and offscreen ones, which show nothing to anybody).
 bool video_ready();
 
+// Whether a quit signal came since the last call (SIGINT, SIGTERM, SIGHUP, SIGQUIT); the pump
+// turns it into the window's close.
+bool quit_requested();
+
 Window *window_of(HWND handle);
 HWND handle_of(Window *window);
+
+// The chooser's window title, by which it can be told from the program's own windows.
+inline constexpr const char *kChooserTitle = "Window menu";
+
+// Offers the window's menu entries in a chooser over the visible part of the window and runs
+// until one is picked (its id) or the choice is abandoned (0). Events other than keys and clicks
+// go to pass_on meanwhile, as the pump would have them.
+UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
+
+// Whether a quit signal is waiting for the pump, without taking it.
+bool quit_signal_waiting();
 
 // Called when a window's size changed: its surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);

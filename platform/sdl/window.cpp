@@ -1,8 +1,6 @@
 // USER32 on SDL2: window classes, windows, the system menu offered as a chooser, placement, and
 // SDL's events turned into the messages a window procedure expects.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -83,25 +81,21 @@ Window *first_window() {
   return nullptr;
 }
 
+void translate(const SDL_Event &event);
+
+// The window that a key or a click is for. Input that comes before SDL has given any of our
+// windows the focus names none, yet it reached this process: it is for the program's window.
+Window *input_window(Uint32 id) {
+  Window *window = window_from_id(id);
+  return window != nullptr ? window : first_window();
+}
+
 // The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
 // back as the system command of its id.
 void offer_menu(Window *window) {
-  if (window == nullptr || window->menu_count == 0) return;
-  SDL_MessageBoxButtonData buttons[kMaxMenuEntries];
-  for (int32_t i = 0; i < window->menu_count; ++i) {
-    buttons[i] = {0, static_cast<int>(window->menu[i].id), window->menu[i].text};
-  }
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                               window->window,
-                               SDL_GetWindowTitle(window->window),
-                               "",
-                               window->menu_count,
-                               buttons,
-                               nullptr};
-  int chosen = -1;
-  if (SDL_ShowMessageBox(&box, &chosen) == 0 && chosen >= 0) {
-    post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
-  }
+  if (window == nullptr) return;
+  const UINT_PTR chosen = choose_menu_entry(window, translate);
+  if (chosen != 0) post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
 // The pointer over a window asks it for its cursor; one question waiting is enough.
@@ -113,17 +107,9 @@ void ask_cursor(Window *window) {
   }
 }
 
-// The terminal hanging up or asking to quit ends the program the clean way, through WM_CLOSE,
-// like SDL's own handling of SIGINT and SIGTERM.
-volatile sig_atomic_t quit_signalled;
-
-void on_quit_signal(int) {
-  quit_signalled = 1;
-}
-
 void translate(const SDL_Event &event) {
   switch (event.type) {
-    case SDL_QUIT:  // also what SIGINT and SIGTERM become: the clean way out
+    case SDL_QUIT:
       post(first_window(), WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT: {
@@ -155,7 +141,7 @@ void translate(const SDL_Event &event) {
       break;
     }
     case SDL_KEYDOWN: {
-      Window *window = window_from_id(event.key.windowID);
+      Window *window = input_window(event.key.windowID);
       const SDL_Keycode key = event.key.keysym.sym;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       if (alt && key == SDLK_F4) {
@@ -171,8 +157,7 @@ void translate(const SDL_Event &event) {
       ask_cursor(window_from_id(event.motion.windowID));
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_RIGHT)
-        offer_menu(window_from_id(event.button.windowID));
+      if (event.button.button == SDL_BUTTON_RIGHT) offer_menu(input_window(event.button.windowID));
       break;
     default:
       break;
@@ -244,12 +229,6 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR caption, DWORD styl
       SDL_CreateWindow(caption, x, y, width > 0 ? width : 1, height > 0 ? height : 1, flags);
   if (sdl_window == nullptr) return nullptr;
   *slot = Window{true, sdl_window, proc, window_class->cursor, style, false, 0, {}};
-  static bool signals_taken = false;
-  if (!signals_taken) {
-    signals_taken = true;
-    signal(SIGHUP, on_quit_signal);
-    signal(SIGQUIT, on_quit_signal);
-  }
   return handle_of(slot);
 }
 
@@ -333,6 +312,9 @@ BOOL WINAPI ClientToScreen(HWND handle, POINT *point) {
 }
 
 BOOL WINAPI PeekMessageA(MSG *message, HWND handle, UINT, UINT, UINT remove) {
+  // A quit signal closes the window as its close button would; one that came before there was
+  // a window waits for it.
+  if (first_window() != nullptr && quit_requested()) post(first_window(), WM_CLOSE, 0, 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)

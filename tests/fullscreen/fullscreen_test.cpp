@@ -115,6 +115,16 @@ TEST_F(Fullscreen, OpenTakesTheScreenInOrder) {
   EXPECT_EQ(headless_screensaver(), FALSE);
 }
 
+TEST_F(Fullscreen, OpensWhereTheSearchFlagsAreRefused) {
+  headless_refuse_search_flags(true);
+  EXPECT_EQ(screen_open(kTitle, 640, 480), 1);
+  std::vector<std::string> expected = kOpenLog;
+  expected.insert(
+      expected.begin() + 1,
+      {"GetSystemDirectoryA(260)", "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)"});
+  EXPECT_THAT(log_lines(), ElementsAreArray(expected));
+}
+
 struct ModeFallback {
   const char *name;
   std::vector<HeadlessMode> modes;
@@ -205,6 +215,7 @@ const FailingStep kFailingSteps[] = {
     {"library load", HeadlessCall::kLoadLibrary, 1, "LoadLibraryExA", 1, 0, false},
     {"export look-up", HeadlessCall::kGetProcAddress, 1, "GetProcAddress", 1, 0, false},
     {"DirectDrawCreate", HeadlessCall::kDirectDrawCreate, 1, "DirectDrawCreate", 1, 0, false},
+    {"window", HeadlessCall::kCreateWindow, 1, "CreateWindowExA", 1, 1, false},
     {"exclusive level", HeadlessCall::kSetCooperativeLevel, 1, "SetCooperativeLevel", 1, 1, false},
     {"every display mode", HeadlessCall::kSetDisplayMode, 0, "SetDisplayMode", 3, 1, false},
     {"both chains", HeadlessCall::kCreateSurface, 0, "CreateSurface", 2, 1, true},

@@ -131,6 +131,7 @@ const FailingStep kFailingSteps[] = {
     {"library load", HeadlessCall::kLoadLibrary, 1, "LoadLibraryExA", 0},
     {"export look-up", HeadlessCall::kGetProcAddress, 1, "GetProcAddress", 0},
     {"DirectDrawCreate", HeadlessCall::kDirectDrawCreate, 1, "DirectDrawCreate", 0},
+    {"window", HeadlessCall::kCreateWindow, 1, "CreateWindowExA", 1},
     {"cooperative level", HeadlessCall::kSetCooperativeLevel, 1, "SetCooperativeLevel", 1},
     {"primary surface", HeadlessCall::kCreateSurface, 1, "CreateSurface(size=ok, flags=0x1", 1},
     {"offscreen surface", HeadlessCall::kCreateSurface, 2, "CreateSurface(size=ok, flags=0x7", 2},
@@ -157,6 +158,84 @@ TEST_F(Windowed, EachFailingStepStopsThereReleasingNothingAndLeavingTheScreensav
       EXPECT_EQ(headless_live_objects(), step.live_objects);
       EXPECT_EQ(headless_screensaver(), screensaver);
     }
+  }
+}
+
+struct LoaderCase {
+  const char *name;
+  std::string system_directory;
+  HeadlessCall fault;  // kCount: none
+  uint32_t occurrence;
+  std::vector<std::string> loading;  // the log up to DirectDrawCreate's look-up, or all of it
+  int32_t opened;
+};
+
+const std::string kLongFolder = "C:\\" + std::string(246, 'w');  // 249 characters
+const std::string kTooLongFolder = kLongFolder + "w";
+
+// On a loader that refuses the search flags: never a bare name, only the system folder's copy by
+// its full path, and a folder that leaves no room for the file name is not cut short.
+const LoaderCase kLoaderCases[] = {
+    {"system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)",
+      "GetProcAddress(DirectDrawCreate)"},
+     1},
+    {"a folder that just fits",
+     kLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(" + kLongFolder + "\\ddraw.dll, (nil), 0x8)",
+      "GetProcAddress(DirectDrawCreate)"},
+     1},
+    {"a folder one character too long",
+     kTooLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"a folder longer than the buffer",
+     kTooLongFolder + kTooLongFolder,
+     HeadlessCall::kCount,
+     0,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"no system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kGetSystemDirectory,
+     1,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)"},
+     0},
+    {"no ddraw.dll in the system folder",
+     kHeadlessSystemDirectory,
+     HeadlessCall::kLoadLibrary,
+     2,
+     {"LoadLibraryExA(ddraw.dll, (nil), 0xa00)", "GetSystemDirectoryA(260)",
+      "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)"},
+     0},
+};
+
+TEST_F(Windowed, WhereTheSearchFlagsAreRefusedDirectDrawComesFromTheSystemFolderByFullPath) {
+  for (const LoaderCase &loader : kLoaderCases) {
+    SCOPED_TRACE(loader.name);
+    screen_close();
+    headless_reset();
+    headless_refuse_search_flags(true);
+    headless_set_system_directory(loader.system_directory.c_str());
+    if (loader.fault != HeadlessCall::kCount) headless_fail(loader.fault, loader.occurrence);
+    EXPECT_EQ(screen_open(kTitle, 640, 480), loader.opened);
+    std::vector<std::string> lines = log_lines();
+    if (loader.opened == 1) {
+      lines.resize(loader.loading.size());
+    } else {
+      EXPECT_EQ(headless_live_objects(), 0);
+      EXPECT_EQ(headless_screensaver(), TRUE);
+    }
+    EXPECT_THAT(lines, ElementsAreArray(loader.loading));
   }
 }
 
@@ -283,6 +362,20 @@ TEST_F(Windowed, ZoomCommandsResizeAndCentreByTheStoredOuterSize) {
                 ElementsAre(::testing::StartsWith("PeekMessageA"),
                             ::testing::StartsWith("DispatchMessageA(0x112"), "GetSystemMetrics(0)",
                             "GetSystemMetrics(1)", zoom.placement));
+  }
+}
+
+// The command line's zoom is the menu entry's, taken straight after the open.
+TEST_F(Windowed, ScreenZoomDoesWhatTheMenuEntryDoes) {
+  for (const ZoomCase &zoom : {kZoomCases[0], kZoomCases[1], kZoomCases[2]}) {
+    SCOPED_TRACE(zoom.id);
+    screen_close();
+    headless_reset();
+    open();
+    headless_clear_log();
+    screen_zoom(static_cast<int32_t>(zoom.id & 7));
+    EXPECT_THAT(log_lines(),
+                ElementsAre("GetSystemMetrics(0)", "GetSystemMetrics(1)", zoom.placement));
   }
 }
 
@@ -439,6 +532,100 @@ TEST_F(Windowed, TheBlitCoversTheClientAreaInScreenCoordinates) {
                   c.left, c.top, c.right, c.bottom);
     EXPECT_TRUE(logged(expected)) << headless_log();
     headless_clear_log();
+  }
+}
+
+// The presenter's window, as its pump sees it.
+HWND presenter_window() {
+  headless_post(0x0400, 0, 0);
+  MSG queued{};
+  EXPECT_TRUE(PeekMessageA(&queued, nullptr, 0, 0, PM_REMOVE));
+  return queued.hwnd;
+}
+
+// Each pixel names its own place: x in the low 12 bits, y above them.
+void fill_coordinates() {
+  for (uint32_t y = 0; y < 480; ++y) {
+    for (uint32_t x = 0; x < 640; ++x)
+      frame[y * 640 + x] = y << 12 | x;
+  }
+}
+
+struct OffScreenCase {
+  const char *name;
+  WPARAM zoom;              // 0: none
+  int x, y, width, height;  // then the outer window goes there; width 0: it stays
+  bool visible;
+};
+
+// The screen is 1024 x 768; a 1 x 1 window is 656 x 519 outside and 640 x 480 inside.
+const OffScreenCase kOffScreenCases[] = {
+    {"zoom 2 x 2, over every edge", 1026, 0, 0, 0, 0, true},
+    {"off the right and the bottom", 0, 700, 500, 656, 519, true},
+    {"off the left and the top", 0, -300, -200, 656, 519, true},
+    // Zoom 4 x 4: each source pixel is four screen pixels wide.
+    {"a one-pixel sliver on the left", 1028, -2615, 0, 2624, 2076, true},
+    {"a one-pixel sliver on the right", 1028, 1015, -1000, 2624, 2076, true},
+    {"wholly off the screen", 0, 1100, 0, 656, 519, false},
+};
+
+TEST_F(Windowed, ABlitRefusedForRunningOffTheScreenShowsTheVisiblePartAtTheSameStretch) {
+  fill_coordinates();
+  for (const OffScreenCase &place : kOffScreenCases) {
+    SCOPED_TRACE(place.name);
+    screen_close();
+    headless_reset();
+    headless_refuse_offscreen_blits(true);
+    open();
+    if (place.zoom != 0) dispatch(WM_SYSCOMMAND, place.zoom);
+    if (place.width != 0) {
+      SetWindowPos(presenter_window(), nullptr, place.x, place.y, place.width, place.height,
+                   SWP_NOZORDER);
+    }
+    headless_clear_log();
+    ASSERT_EQ(screen_flip(frame), 1);
+    EXPECT_EQ(count_logged("Blt(primary"), place.visible ? 2 : 1);
+
+    const RECT c = headless_client_rect();
+    const int64_t width = c.right - c.left, height = c.bottom - c.top;
+    const HeadlessScreen screen = headless_screen();
+    int32_t shown = 0, misplaced = 0, stray = 0;
+    for (int32_t y = 0; y < screen.height; ++y) {
+      for (int32_t x = 0; x < screen.width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, screen.bytes + y * screen.pitch + x * 4, 4);
+        if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) {
+          stray += pixel != 0;
+          continue;
+        }
+        // Where the unclipped stretch would have taken this pixel from; the clipped one may
+        // round its edges to the next source pixel, no further.
+        const int64_t want_x = (x - c.left) * 640 / width, want_y = (y - c.top) * 480 / height;
+        const int64_t got_x = pixel & 0xFFF, got_y = pixel >> 12;
+        ++shown;
+        misplaced +=
+            got_x < want_x - 1 || got_x > want_x + 1 || got_y < want_y - 1 || got_y > want_y + 1;
+      }
+    }
+    EXPECT_EQ(shown > 0, place.visible);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(stray, 0);
+  }
+}
+
+TEST_F(Windowed, OnlyABlitRefusedForItsRectangleIsTriedAgain) {
+  // Another failure is not about the rectangle; a DirectDraw that clips by itself never refuses.
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    screen_close();
+    headless_reset();
+    headless_refuse_offscreen_blits(refused);
+    if (refused) headless_fail(HeadlessCall::kBlt, 0);
+    open();
+    dispatch(WM_SYSCOMMAND, 1026);
+    headless_clear_log();
+    EXPECT_EQ(screen_flip(frame), 1);
+    EXPECT_EQ(count_logged("Blt(primary"), 1);
   }
 }
 

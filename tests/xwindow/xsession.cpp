@@ -67,7 +67,8 @@ void sleep_ms(int milliseconds) {
   nanosleep(&t, nullptr);
 }
 
-pid_t spawn(const std::vector<std::string> &argv, const std::string &display) {
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
+            const std::string &output) {
   std::vector<std::string> env = environment_with(display);
   std::vector<char *> args, envp;
   for (const std::string &a : argv)
@@ -78,8 +79,8 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &display) {
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = -1;
   if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -190,25 +191,34 @@ bool geometry(XSession &session, Window id, XWindow &out) {
   return attributes.map_state == IsViewable;
 }
 
-std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
-  std::vector<XWindow> found;
+namespace {
+
+std::string name_of(Display *d, Window id) {
+  char *window_name = nullptr;
+  XTextProperty text{};
+  std::string title;
+  if (XGetWMName(d, id, &text) != 0 && text.value != nullptr) {
+    title.assign(reinterpret_cast<const char *>(text.value), text.nitems);
+    XFree(text.value);
+  } else if (XFetchName(d, id, &window_name) != 0 && window_name != nullptr) {
+    title = window_name;
+    XFree(window_name);
+  }
+  return title;
+}
+
+// The windows named so under parent, and under the frames a window manager puts around them.
+void find_named(XSession &session, Window parent, const std::string &name, int depth,
+                std::vector<XWindow> &found) {
   Display *d = session.connection;
-  Window root = 0, parent = 0, *children = nullptr;
+  Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
-  XSync(d, False);
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return found;
+  if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) return;
   for (unsigned int i = 0; i < count; ++i) {
-    char *window_name = nullptr;
-    XTextProperty text{};
-    std::string title;
-    if (XGetWMName(d, children[i], &text) != 0 && text.value != nullptr) {
-      title.assign(reinterpret_cast<const char *>(text.value), text.nitems);
-      XFree(text.value);
-    } else if (XFetchName(d, children[i], &window_name) != 0 && window_name != nullptr) {
-      title = window_name;
-      XFree(window_name);
+    if (name_of(d, children[i]) != name) {
+      if (depth > 1) find_named(session, children[i], name, depth - 1, found);
+      continue;
     }
-    if (title != name) continue;
     XWindow window{};
     if (!geometry(session, children[i], window)) continue;
     XClassHint hint{};
@@ -220,6 +230,14 @@ std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
     found.push_back(window);
   }
   if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+std::vector<XWindow> windows_named(XSession &session, const std::string &name) {
+  std::vector<XWindow> found;
+  XSync(session.connection, False);
+  find_named(session, DefaultRootWindow(session.connection), name, 3, found);
   return found;
 }
 

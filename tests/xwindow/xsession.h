@@ -20,8 +20,10 @@ struct XSession {
 bool xsession_start(XSession &session, int width, int height, int depth);
 void xsession_stop(XSession &session);
 
-// Starts a program with DISPLAY set to the session's display (or unset when display is empty).
-pid_t spawn(const std::vector<std::string> &argv, const std::string &display);
+// Starts a program with DISPLAY set to the session's display (or unset when display is empty),
+// its output and errors into the file named output.
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
+            const std::string &output = "/dev/null");
 // Waits up to timeout_ms for the child to end; true with its exit status, false if it runs on.
 bool wait_exit(pid_t child, int timeout_ms, int &status);
 // Ends a child that is still running and reaps it.
@@ -37,7 +39,7 @@ struct XWindow {
   bool has_class;  // windows of SDL's own carry the program's class; its message boxes don't
 };
 
-// Top-level windows with exactly this name.
+// Top-level windows with exactly this name, inside a window manager's frames too.
 std::vector<XWindow> windows_named(XSession &session, const std::string &name);
 // Polls until a top-level window with the name (and the class flag) is viewable.
 bool wait_window(XSession &session, const std::string &name, bool has_class, int timeout_ms,

@@ -1,0 +1,332 @@
+// The window menu's stand-in: a small chooser of our own drawing, listing the entries appended to
+// the system menu. It opens over the part of the window that is on the screen, takes the keyboard
+// and the mouse until an entry is picked or the choice is abandoned, and leaves no key of its own
+// behind for the program.
+
+#include <cstring>
+
+#include "platform/sdl/backend.h"
+
+namespace sdl_backend {
+namespace {
+
+// Printable ASCII, 5 x 7 dots a character, the top row first and the leftmost dot in bit 4;
+// the characters it has no dots of its own for are a box, and those outside it a question mark.
+constexpr uint8_t kFont[95][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // !
+    {0x0A, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00},  // "
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // #
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // $
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // %
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // &
+    {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00},  // '
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02},  // (
+    {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},  // )
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // *
+    {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},  // +
+    {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08},  // ,
+    {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},  // -
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C},  // .
+    {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00},  // /
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // 0
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 1
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // 2
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // 3
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // 4
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // 5
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // 6
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // 7
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // 8
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // 9
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},  // :
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // ;
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // <
+    {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},  // =
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // >
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},  // ?
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // @
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // A
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // B
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // C
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // D
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // F
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},  // G
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // H
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // I
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},  // J
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // K
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},  // L
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},  // M
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},  // N
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // O
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // P
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},  // Q
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},  // R
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // S
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // T
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // U
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},  // V
+    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},  // W
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},  // X
+    {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04},  // Y
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},  // Z
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // [
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // backslash
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // ]
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // ^
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},  // _
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // `
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // a
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E},  // b
+    {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},  // c
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // d
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // e
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08},  // f
+    {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // g
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11},  // h
+    {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},  // i
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C},  // j
+    {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},  // k
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // l
+    {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},  // m
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11},  // n
+    {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},  // o
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10},  // p
+    {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},  // q
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10},  // r
+    {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},  // s
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06},  // t
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // u
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04},  // v
+    {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},  // w
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11},  // x
+    {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // y
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F},  // z
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // {
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // |
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // }
+    {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F},  // ~
+};
+
+constexpr int kDot = 2;             // screen pixels per dot of the font
+constexpr int kAdvance = 6 * kDot;  // a character and the gap after it
+constexpr int kTextHeight = 7 * kDot;
+constexpr int kPadX = 16, kPadY = 8;  // around each entry's text
+constexpr int kEntryHeight = kTextHeight + 2 * kPadY;
+constexpr int kBorder = 1;
+constexpr Uint32 kPollMs = 10;  // the wait between two looks at the events while nothing happens
+
+// Dark on light, and light on dark for the entry about to be picked: readable at any depth,
+// 5-6-5 and 5-5-5 included, since each colour keeps its contrast when its low bits go.
+struct Colour {
+  Uint8 r, g, b;
+};
+constexpr Colour kBackground{0xF0, 0xF0, 0xF0}, kText{0x00, 0x00, 0x00};
+constexpr Colour kChosen{0x20, 0x40, 0x80}, kChosenText{0xFF, 0xFF, 0xFF};
+constexpr Colour kFrame{0x40, 0x40, 0x40};
+
+struct Chooser {
+  SDL_Window *window;
+  const Window *owner;
+  int width, height;
+  int32_t highlighted;
+};
+
+Uint32 mapped(const SDL_Surface *surface, Colour colour) {
+  return SDL_MapRGB(surface->format, colour.r, colour.g, colour.b);
+}
+
+void draw_text(SDL_Surface *surface, int x, int y, const char *text, Uint32 colour) {
+  for (const char *c = text; *c != '\0'; ++c, x += kAdvance) {
+    const unsigned code = static_cast<unsigned char>(*c);
+    const uint8_t *glyph = kFont[code >= 32 && code < 127 ? code - 32 : '?' - 32];
+    for (int row = 0; row < 7; ++row) {
+      for (int column = 0; column < 5; ++column) {
+        if ((glyph[row] & (0x10 >> column)) == 0) continue;
+        const SDL_Rect dot{x + column * kDot, y + row * kDot, kDot, kDot};
+        SDL_FillRect(surface, &dot, colour);
+      }
+    }
+  }
+}
+
+void draw(const Chooser &chooser) {
+  SDL_Surface *surface = SDL_GetWindowSurface(chooser.window);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, mapped(surface, kFrame));
+  const SDL_Rect inside{kBorder, kBorder, chooser.width - 2 * kBorder,
+                        chooser.height - 2 * kBorder};
+  SDL_FillRect(surface, &inside, mapped(surface, kBackground));
+  for (int32_t i = 0; i < chooser.owner->menu_count; ++i) {
+    const int top = kBorder + i * kEntryHeight;
+    const bool chosen = i == chooser.highlighted;
+    if (chosen) {
+      const SDL_Rect band{kBorder, top, chooser.width - 2 * kBorder, kEntryHeight};
+      SDL_FillRect(surface, &band, mapped(surface, kChosen));
+    }
+    draw_text(surface, kBorder + kPadX, top + kPadY, chooser.owner->menu[i].text,
+              mapped(surface, chosen ? kChosenText : kText));
+  }
+  SDL_UpdateWindowSurface(chooser.window);
+}
+
+// Centred over the part of the window that is on the screen, or over the screen when none of
+// it is; kept wholly on the screen either way.
+SDL_Point placement(SDL_Window *owner, int width, int height) {
+  int display = SDL_GetWindowDisplayIndex(owner);
+  if (display < 0) display = 0;
+  SDL_Rect screen{0, 0, 0, 0};
+  SDL_GetDisplayBounds(display, &screen);
+  SDL_Rect window{0, 0, 0, 0};
+  SDL_GetWindowPosition(owner, &window.x, &window.y);
+  SDL_GetWindowSize(owner, &window.w, &window.h);
+  SDL_Rect visible{0, 0, 0, 0};
+  const SDL_Rect &around = SDL_IntersectRect(&window, &screen, &visible) ? visible : screen;
+  SDL_Point at{around.x + (around.w - width) / 2, around.y + (around.h - height) / 2};
+  if (at.x + width > screen.x + screen.w) at.x = screen.x + screen.w - width;
+  if (at.y + height > screen.y + screen.h) at.y = screen.y + screen.h - height;
+  if (at.x < screen.x) at.x = screen.x;
+  if (at.y < screen.y) at.y = screen.y;
+  return at;
+}
+
+int32_t entry_at(const Chooser &chooser, int y) {
+  const int32_t index = (y - kBorder) / kEntryHeight;
+  return y >= kBorder && index < chooser.owner->menu_count ? index : -1;
+}
+
+}  // namespace
+
+UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event)) {
+  if (owner == nullptr || owner->menu_count == 0) return 0;
+  Chooser chooser{nullptr, owner, 0, 0, 0};
+  int longest = 0;
+  for (int32_t i = 0; i < owner->menu_count; ++i) {
+    const int length = static_cast<int>(std::strlen(owner->menu[i].text));
+    if (length > longest) longest = length;
+  }
+  chooser.width = 2 * kBorder + 2 * kPadX + longest * kAdvance - kDot;
+  chooser.height = 2 * kBorder + owner->menu_count * kEntryHeight;
+  const SDL_Point at = placement(owner->window, chooser.width, chooser.height);
+  // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry.
+  chooser.window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                        SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+  if (chooser.window == nullptr) return 0;
+  const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
+  // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
+  // below from whichever of our windows has them.
+  draw(chooser);
+
+  // Every key and click while it is open is the chooser's; what else happens goes on to the
+  // program as usual.
+  UINT_PTR picked = 0;
+  bool open = true;
+  SDL_Point pointer{0, 0};
+  SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+  bool pointer_moved = false;
+  while (open) {
+    if (quit_signal_waiting()) break;
+    SDL_Event event;
+    // Polled, not waited for: SDL wakes a wait by sending an event to the window it waited
+    // with, which would be this chooser long after it is gone, and that X error would end the
+    // program.
+    if (SDL_PollEvent(&event) == 0) {
+      SDL_Delay(kPollMs);
+      continue;
+    }
+    const int32_t count = owner->menu_count;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+          case SDLK_UP:
+          case SDLK_LEFT:
+            chooser.highlighted = (chooser.highlighted + count - 1) % count;
+            break;
+          case SDLK_DOWN:
+          case SDLK_RIGHT:
+          case SDLK_TAB:
+            chooser.highlighted = (chooser.highlighted + 1) % count;
+            break;
+          case SDLK_HOME:
+            chooser.highlighted = 0;
+            break;
+          case SDLK_END:
+            chooser.highlighted = count - 1;
+            break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+          case SDLK_SPACE:
+            picked = owner->menu[chooser.highlighted].id;
+            open = false;
+            break;
+          case SDLK_ESCAPE:
+            open = false;
+            break;
+          default:
+            break;
+        }
+        draw(chooser);
+        break;
+      case SDL_KEYUP:
+      case SDL_TEXTEDITING:
+      case SDL_TEXTINPUT:
+      case SDL_MOUSEWHEEL:
+        break;
+      case SDL_MOUSEMOTION:
+        // Only a pointer that moves picks the entry under it: one that stood where the chooser
+        // opened must not take the choice from the keyboard.
+        if (!pointer_moved) {
+          SDL_Point now{0, 0};
+          SDL_GetGlobalMouseState(&now.x, &now.y);
+          pointer_moved = now.x != pointer.x || now.y != pointer.y;
+        }
+        if (pointer_moved && event.motion.windowID == chooser_id) {
+          const int32_t under = entry_at(chooser, event.motion.y);
+          if (under >= 0 && under != chooser.highlighted) {
+            chooser.highlighted = under;
+            draw(chooser);
+          }
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // A click anywhere but on the chooser abandons it, as a click beside a menu does.
+        if (event.button.windowID != chooser_id) open = false;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID == chooser_id && event.button.button == SDL_BUTTON_LEFT) {
+          const int32_t under = entry_at(chooser, event.button.y);
+          if (under >= 0) {
+            picked = owner->menu[under].id;
+            open = false;
+          }
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.windowID == chooser_id) {
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) draw(chooser);
+          break;
+        }
+        pass_on(event);
+        // The program's window closing, or the whole program asked to end, ends the choice.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        break;
+      case SDL_QUIT:
+        pass_on(event);
+        open = false;
+        break;
+      default:
+        pass_on(event);
+        break;
+    }
+  }
+  SDL_DestroyWindow(chooser.window);
+  // The keys still on their way (the release of the one that picked, say) are the chooser's too.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED - 1);
+  return picked;
+}
+
+}  // namespace sdl_backend
