@@ -29,6 +29,11 @@ struct SpanCase {
   std::vector<Rect> written;  // exactly the pixels that must change
 };
 
+// A failure names the case by its row, not by the bytes of the record.
+void PrintTo(const SpanCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 void draw(Framebuffer &fb, const SpanCase &c) {
   switch (c.shape) {
     case Shape::kHline:

@@ -140,6 +140,11 @@ struct PutCase {
   int32_t x, y;
 };
 
+// A failure names the case by its row, not by the bytes of the record.
+void PrintTo(const PutCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class SpritePutTest : public ::testing::TestWithParam<PutCase> {};
 
 // Every screen pixel holds the sprite pixel that the unclipped placement puts there, or the
