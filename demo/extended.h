@@ -79,10 +79,15 @@ constexpr Extended widen(uint64_t bits) {
                             sign | (kExtendedBias - kBias + 1 + (63 - kFraction) - shift));
 }
 
-// Rounds to the IEEE binary format (kFraction, kExponent), ties to even, subnormals and
-// overflow included; returns its bits.
+// Round to nearest, ties to even, on the bits `rest` dropped below the kept value's last place
+// (the top bit of rest is the half): an odd kept value rounds up on the half itself.
+constexpr uint64_t rounds_up(uint64_t kept, uint64_t rest) {
+  return rest > kExtendedOne - (kept & 1);
+}
+
+// narrow's rarer cases: zeros, subnormals, overflow, infinities and NaNs.
 template <int kFraction, int kExponent>
-constexpr uint64_t narrow(Extended value) {
+constexpr uint64_t narrow_rare(Extended value) {
   constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
   constexpr uint64_t kTop = (uint64_t{1} << kExponent) - 1;
   const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
@@ -94,23 +99,32 @@ constexpr uint64_t narrow(Extended value) {
     return sign | kTop << kFraction | uint64_t{1} << (kFraction - 1) | payload >> (64 - kFraction);
   }
   if (significand == 0) return sign;
-  const int32_t target = exponent - kExtendedBias + kBias;  // the biased exponent if normal
+  const int32_t target = exponent - kExtendedBias + kBias;
   if (target >= static_cast<int32_t>(kTop)) return sign | kTop << kFraction;
-  // Bits below the target's last place; a subnormal keeps fewer.
-  int32_t shift = 63 - kFraction;
-  uint64_t field = static_cast<uint64_t>(target - 1);
-  if (target < 1) {
-    shift += 1 - target;
-    field = 0;
-    if (shift > 64) return sign;  // below half the least subnormal
-  }
+  // A subnormal keeps fewer bits, the more the further below the normal range.
+  const int32_t shift = 63 - kFraction + 1 - target;
+  if (shift > 64) return sign;  // below half the least subnormal
   const uint64_t kept = shift < 64 ? significand >> shift : 0;
   const uint64_t rest = shift < 64 ? significand << (64 - shift) : significand;
-  const uint64_t half = kExtendedOne;
-  const uint64_t up = (rest > half) | ((rest == half) & kept);
+  // Rounding up to the least normal value carries into the exponent field.
+  return sign | (kept + rounds_up(kept, rest));
+}
+
+// Rounds to the IEEE binary format (kFraction, kExponent), ties to even, subnormals and
+// overflow included; returns its bits.
+template <int kFraction, int kExponent>
+constexpr uint64_t narrow(Extended value) {
+  constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
+  constexpr uint32_t kTop = (1u << kExponent) - 1;
+  const int32_t target = (value.sign_exponent & kExtendedTop) - kExtendedBias + kBias;
+  if (static_cast<uint32_t>(target - 1) >= kTop - 1)
+    return narrow_rare<kFraction, kExponent>(value);
+  const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
+  const uint64_t kept = value.significand >> (63 - kFraction);
+  const uint64_t rest = value.significand << (kFraction + 1);
   // The kept bits hold the integer bit, which adds one to the exponent field; a carry out of
   // the rounding moves into the exponent and reaches the infinity's bits when it overflows.
-  return sign | ((field << kFraction) + kept + up);
+  return sign | ((static_cast<uint64_t>(target - 1) << kFraction) + kept + rounds_up(kept, rest));
 }
 
 constexpr Extended from_magnitude(uint32_t magnitude, uint16_t sign) {
@@ -130,8 +144,7 @@ Extended out_of_range(uint16_t sign, int32_t exponent);
 constexpr Extended round_wide(uint16_t sign, int32_t exponent, Wide wide) {
   uint64_t high = static_cast<uint64_t>(wide >> 64);
   const uint64_t low = static_cast<uint64_t>(wide);
-  const uint64_t up = (low > kExtendedOne) | ((low == kExtendedOne) & high);
-  high += up;
+  high += rounds_up(high, low);
   if (high == 0) {  // all ones rounded up
     high = kExtendedOne;
     ++exponent;
@@ -182,7 +195,7 @@ constexpr Extended operator-(Extended a) {
   return extended_from_bits(a.significand, a.sign_exponent ^ kExtendedSign);
 }
 
-constexpr Extended operator+(Extended a, Extended b) {
+[[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea == kExtendedTop || eb == kExtendedTop) return extended_detail::add_special(a, b);
@@ -212,11 +225,11 @@ constexpr Extended operator+(Extended a, Extended b) {
                                      static_cast<int32_t>(e_big) + 1 - shift, sum << shift);
 }
 
-constexpr Extended operator-(Extended a, Extended b) {
+[[gnu::always_inline]] constexpr Extended operator-(Extended a, Extended b) {
   return a + -b;
 }
 
-constexpr Extended operator*(Extended a, Extended b) {
+[[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
   using extended_detail::Wide;
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
@@ -230,7 +243,7 @@ constexpr Extended operator*(Extended a, Extended b) {
       product << low_top);
 }
 
-constexpr Extended operator/(Extended a, Extended b) {
+[[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
     return extended_detail::divide_special(a, b);
@@ -283,7 +296,7 @@ constexpr int32_t nearest(Extended value) {
     const int shift = 63 - exponent;
     const uint64_t kept = significand >> shift;
     const uint64_t rest = significand << (64 - shift);
-    magnitude = kept + ((rest > kExtendedOne) | ((rest == kExtendedOne) & kept));
+    magnitude = kept + extended_detail::rounds_up(kept, rest);
   } else {
     return static_cast<int32_t>(kIndefinite);
   }
