@@ -61,7 +61,8 @@ template <int kFraction, int kExponent>
 constexpr Extended widen(uint64_t bits) {
   constexpr int kBias = (1 << (kExponent - 1)) - 1;
   constexpr uint32_t kTop = (1u << kExponent) - 1;
-  const uint16_t sign = (bits >> (kFraction + kExponent)) & 1 ? kExtendedSign : 0;
+  const uint16_t sign =
+      static_cast<uint16_t>((bits >> (kFraction + kExponent - 15)) & kExtendedSign);
   const uint32_t exponent = (bits >> kFraction) & kTop;
   const uint64_t fraction = bits & ((uint64_t{1} << kFraction) - 1);
   if (exponent - 1 < kTop - 1)  // normal
@@ -199,11 +200,18 @@ constexpr Extended operator-(Extended a) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea == kExtendedTop || eb == kExtendedTop) return extended_detail::add_special(a, b);
-  // The larger magnitude first, so that a difference never goes negative.
+  // The larger magnitude first, so that a difference never goes negative. Which one is larger,
+  // and below whether the signs differ, are data: a mispredicted branch on either costs more
+  // than the whole addition, so both select by masks.
   const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
-  const bool swap = key_b > key_a;
-  const Extended big = swap ? b : a, small = swap ? a : b;
-  const uint32_t e_big = swap ? eb : ea, d = e_big - (swap ? ea : eb);
+  const uint64_t swap = 0 - static_cast<uint64_t>(key_b > key_a);
+  const uint64_t flip = (a.significand ^ b.significand) & swap;
+  const uint32_t flip_exponent = (ea ^ eb) & static_cast<uint32_t>(swap);
+  const Extended big = extended_from_bits(
+      a.significand ^ flip,
+      a.sign_exponent ^ ((a.sign_exponent ^ b.sign_exponent) & static_cast<uint16_t>(swap)));
+  const Extended small = extended_from_bits(b.significand ^ flip, 0);
+  const uint32_t e_big = ea ^ flip_exponent, d = e_big - (eb ^ flip_exponent);
   // The big one's leading one at bit 126 leaves a bit for a carry and 63 below its last place:
   // the small one aligns exactly when d < 64; beyond, what it loses becomes the lowest bit.
   const Wide big_wide = Wide{big.significand} << 63;
@@ -216,8 +224,8 @@ constexpr Extended operator-(Extended a) {
   } else {
     small_wide = small.significand != 0;
   }
-  const bool subtract = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
-  const Wide sum = subtract ? big_wide - small_wide : big_wide + small_wide;
+  const Wide negate = 0 - Wide{static_cast<uint32_t>((a.sign_exponent ^ b.sign_exponent) >> 15)};
+  const Wide sum = big_wide + ((small_wide ^ negate) - negate);
   // An exact zero is +0 unless both were -0, in round to nearest.
   if (sum == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
   const int shift = extended_detail::leading_zeros(sum);
