@@ -181,10 +181,11 @@ constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, ui
 
 }  // namespace extended_detail
 
+// __builtin_bit_cast, not std::bit_cast: the C++ library of Debian's emscripten lacks the latter.
 constexpr Extended::Extended(float value)
-    : Extended(extended_detail::widen<23, 8>(std::bit_cast<uint32_t>(value))) {}
+    : Extended(extended_detail::widen<23, 8>(__builtin_bit_cast(uint32_t, value))) {}
 constexpr Extended::Extended(double value)
-    : Extended(extended_detail::widen<52, 11>(std::bit_cast<uint64_t>(value))) {}
+    : Extended(extended_detail::widen<52, 11>(__builtin_bit_cast(uint64_t, value))) {}
 constexpr Extended::Extended(int32_t value)
     : Extended(extended_detail::from_magnitude(
           value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value),
@@ -282,11 +283,11 @@ constexpr bool operator==(Extended a, Extended b) {
 }
 
 constexpr float to_float(Extended value) {
-  return std::bit_cast<float>(static_cast<uint32_t>(extended_detail::narrow<23, 8>(value)));
+  return __builtin_bit_cast(float, static_cast<uint32_t>(extended_detail::narrow<23, 8>(value)));
 }
 
 constexpr double to_double(Extended value) {
-  return std::bit_cast<double>(extended_detail::narrow<52, 11>(value));
+  return __builtin_bit_cast(double, extended_detail::narrow<52, 11>(value));
 }
 
 // Round to nearest, ties to even, into 32 bits; out of range (NaNs and infinities included) the
