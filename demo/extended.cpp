@@ -1,3 +1,6 @@
+// Built where the compiler has unsigned __int128; 32-bit x86 computes with the x87 itself.
+#if defined(__SIZEOF_INT128__)
+
 #include "demo/extended.h"
 
 // The operands the inline paths leave out: zeros in products and quotients, infinities and
@@ -58,3 +61,5 @@ Extended out_of_range(uint16_t sign, int32_t exponent) {
 }
 
 }  // namespace extended_detail
+
+#endif

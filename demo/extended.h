@@ -19,6 +19,10 @@
 #include <bit>
 #include <cstdint>
 
+#if !defined(__SIZEOF_INT128__)
+#error "the software extended type needs unsigned __int128 (64-bit targets, wasm32)"
+#endif
+
 struct Extended {
   uint64_t significand;    // bit 63 set for every nonzero finite value and for infinities
   uint16_t sign_exponent;  // sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+// The software type exists where the compiler has unsigned __int128.
+#if defined(__SIZEOF_INT128__)
+
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -480,3 +483,5 @@ TEST_F(AgainstX87, NearestInteger) {
 #endif
 
 }  // namespace
+
+#endif
