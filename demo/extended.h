@@ -205,9 +205,8 @@ constexpr Extended operator-(Extended a) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea == kExtendedTop || eb == kExtendedTop) return extended_detail::add_special(a, b);
-  // The larger magnitude first, so that a difference never goes negative. Which one is larger,
-  // and below whether the signs differ, are data: a mispredicted branch on either costs more
-  // than the whole addition, so both select by masks.
+  // The larger magnitude first, so that a difference never goes negative. Which one is larger
+  // is data, and a mispredicted branch on it costs more than the whole addition: masks choose.
   const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
   const uint64_t swap = 0 - static_cast<uint64_t>(key_b > key_a);
   const uint64_t flip = (a.significand ^ b.significand) & swap;
@@ -217,25 +216,55 @@ constexpr Extended operator-(Extended a) {
       a.sign_exponent ^ ((a.sign_exponent ^ b.sign_exponent) & static_cast<uint16_t>(swap)));
   const Extended small = extended_from_bits(b.significand ^ flip, 0);
   const uint32_t e_big = ea ^ flip_exponent, d = e_big - (eb ^ flip_exponent);
-  // The big one's leading one at bit 126 leaves a bit for a carry and 63 below its last place:
-  // the small one aligns exactly when d < 64; beyond, what it loses becomes the lowest bit.
-  const Wide big_wide = Wide{big.significand} << 63;
-  Wide small_wide;
+  // Past 65 places the small one is under a quarter of the big one's last place (under a half
+  // of the place below, should the difference drop one): rounding to nearest keeps the big one.
+  if (d > 65) return big;
+  // In 64-bit words: the small significand split at the big one's last place into the part
+  // that meets it (high) and the bits below (low, its top bit the half), exact while d < 64;
+  // at 65 the bit that falls out of low becomes its lowest.
+  const uint64_t A = big.significand, B = small.significand;
+  uint64_t high = 0, low = B;
   if (d < 64) {
-    small_wide = Wide{small.significand} << (63 - d);
-  } else if (d < 127) {
-    const uint32_t s = d - 63;
-    small_wide = (small.significand >> s) | ((small.significand << (64 - s)) != 0);
-  } else {
-    small_wide = small.significand != 0;
+    high = B >> d;
+    low = (B << 1) << (63 - d);
+  } else if (d == 65) {
+    low = (B >> 1) | (B & 1);
   }
-  const Wide negate = 0 - Wide{static_cast<uint32_t>((a.sign_exponent ^ b.sign_exponent) >> 15)};
-  const Wide sum = big_wide + ((small_wide ^ negate) - negate);
   // An exact zero is +0 unless both were -0, in round to nearest.
-  if (sum == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
-  const int shift = extended_detail::leading_zeros(sum);
-  return extended_detail::round_wide(big.sign_exponent & kExtendedSign,
-                                     static_cast<int32_t>(e_big) + 1 - shift, sum << shift);
+  if (A == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
+  const uint16_t sign = big.sign_exponent & kExtendedSign;
+  int32_t exponent = static_cast<int32_t>(e_big);
+  uint64_t result, rest;
+  if (((a.sign_exponent ^ b.sign_exponent) & kExtendedSign) == 0) {
+    // A carry out of 64 bits moves everything one place down; it needs d < 64, where low ends
+    // in a zero, so no bit is lost.
+    const uint64_t sum = A + high, carry = sum < A, keep = carry - 1;
+    result = ((sum >> 1) | kExtendedOne) & ~keep;
+    result |= sum & keep;
+    rest = (((sum << 63) | (low >> 1)) & ~keep) | (low & keep);
+    exponent += static_cast<int32_t>(carry);
+  } else {
+    const uint64_t difference = A - high - (low != 0);
+    rest = 0 - low;
+    // Only operands at most one place apart can cancel more than the leading bit, and then the
+    // difference is exact in the two words.
+    if (difference == 0) {
+      if (rest == 0) return extended_from_bits(0, 0);
+      return extended_detail::round_wide(sign, exponent - 64, extended_detail::Wide{rest} << 64);
+    }
+    const int shift = std::countl_zero(difference);
+    result = (difference << shift) | ((rest >> 1) >> (63 - shift));
+    rest <<= shift;
+    exponent -= shift;
+  }
+  result += extended_detail::rounds_up(result, rest);
+  if (result == 0) {  // all ones rounded up
+    result = kExtendedOne;
+    ++exponent;
+  }
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u)
+    return extended_detail::out_of_range(sign, exponent);
+  return extended_from_bits(result, sign | static_cast<uint16_t>(exponent));
 }
 
 [[gnu::always_inline]] constexpr Extended operator-(Extended a, Extended b) {

@@ -93,6 +93,9 @@ TEST(Extended, ArithmeticEdgeCases) {
       // 2 - 2^-64 rounds to 2: the all-ones significand carries into the exponent.
       {'-', 2.0, bits(kOne, kExtendedBias - 64), 2.0},
       {'+', bits(kAllOnes, kExtendedBias), bits(kOne, kExtendedBias - 64), 2.0},
+      // 1 - 2^-65 - 2^-128 lies just below the midpoint of 1 - 2^-64 and 1: only the bit that
+      // falls out of reach tells it from a tie.
+      {'-', one, bits(kOne + 1, kExtendedBias - 65), bits(kAllOnes, kExtendedBias - 1)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -322,6 +325,8 @@ TEST_F(AgainstX87, SumsOnRoundingBoundaries) {
   for (int i = 0; i < kSamples; ++i) {
     Extended a = ordinary();
     if (i % 3 == 0) a.significand = kAllOnes - below(4);
+    if (i % 3 == 1)
+      a.significand = kOne + below(2);  // a power of two: the difference drops a place
     const uint32_t distance = i % 4 == 0 ? below(140) : (i % 4 == 1 ? 60 + below(10) : below(4));
     uint64_t small = significand();
     const uint32_t width = distance < 64 ? distance : 64;
@@ -331,6 +336,8 @@ TEST_F(AgainstX87, SumsOnRoundingBoundaries) {
       const uint64_t low = patterns[below(5)];
       const uint64_t mask = width < 64 ? (uint64_t{1} << width) - 1 : kAllOnes;
       small = (small & ~mask) | (low & mask) | kOne;
+    } else if (distance > 64) {  // wholly below the last place: its lowest bits decide ties
+      small = i % 2 ? kOne + below(4) : kAllOnes - below(4);
     }
     const int32_t exponent = (a.sign_exponent & kExtendedTop) - static_cast<int32_t>(distance);
     const Extended b = bits(small, sign() | static_cast<uint16_t>(exponent));
