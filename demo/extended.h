@@ -55,11 +55,6 @@ namespace extended_detail {
 // GCC and Clang have it on every 64-bit target and on wasm32.
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr int leading_zeros(Wide value) {
-  const uint64_t high = static_cast<uint64_t>(value >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(value));
-}
-
 // Widens an IEEE binary format (kFraction stored fraction bits, kExponent exponent bits) exactly.
 template <int kFraction, int kExponent>
 constexpr Extended widen(uint64_t bits) {
@@ -250,7 +245,7 @@ constexpr Extended operator-(Extended a) {
     // difference is exact in the two words.
     if (difference == 0) {
       if (rest == 0) return extended_from_bits(0, 0);
-      return extended_detail::round_wide(sign, exponent - 64, extended_detail::Wide{rest} << 64);
+      return extended_detail::round_wide(sign, exponent - 64, Wide{rest} << 64);
     }
     const int shift = std::countl_zero(difference);
     result = (difference << shift) | ((rest >> 1) >> (63 - shift));
