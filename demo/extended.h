@@ -139,18 +139,37 @@ Extended multiply_special(Extended a, Extended b);
 Extended divide_special(Extended a, Extended b);
 Extended out_of_range(uint16_t sign, int32_t exponent);
 
-// The exact result's significand `wide` with its leading one at bit 127, bits below the rounding
-// point underneath (the lowest one standing for any bits already lost), and its biased exponent.
-constexpr Extended round_wide(uint16_t sign, int32_t exponent, Wide wide) {
-  uint64_t high = static_cast<uint64_t>(wide >> 64);
-  const uint64_t low = static_cast<uint64_t>(wide);
-  high += rounds_up(high, low);
+// Rounds the exact result's significand, `high` with its leading one at bit 63 and `rest` the
+// bits below it (any bits already lost standing in its lowest one), at its biased exponent.
+[[gnu::always_inline]] constexpr Extended round_words(uint16_t sign, int32_t exponent,
+                                                      uint64_t high, uint64_t rest) {
+  high += rounds_up(high, rest);
   if (high == 0) {  // all ones rounded up
     high = kExtendedOne;
     ++exponent;
   }
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1) return out_of_range(sign, exponent);
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) return out_of_range(sign, exponent);
   return extended_from_bits(high, sign | static_cast<uint16_t>(exponent));
+}
+
+// The 128-bit product of two 64-bit words from four 32-bit products: WebAssembly has no
+// multiplication giving the high word, and its library call multiplies 128 by 128 bits.
+constexpr void multiply_halves(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
+  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p10 = a1 * b0, p01 = a0 * b1, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p10 & 0xFFFFFFFFu) + (p01 & 0xFFFFFFFFu);
+  high = p11 + (p10 >> 32) + (p01 >> 32) + (middle >> 32);
+  low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+}
+
+constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
+#if defined(__wasm__)
+  multiply_halves(a, b, high, low);
+#else
+  const Wide product = Wide{a} * b;  // one instruction, or two, on 64-bit processors
+  high = static_cast<uint64_t>(product >> 64);
+  low = static_cast<uint64_t>(product);
+#endif
 }
 
 // q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
@@ -245,21 +264,14 @@ constexpr Extended operator-(Extended a) {
     // difference is exact in the two words.
     if (difference == 0) {
       if (rest == 0) return extended_from_bits(0, 0);
-      return extended_detail::round_wide(sign, exponent - 64, Wide{rest} << 64);
+      return extended_detail::round_words(sign, exponent - 64, rest, 0);
     }
     const int shift = std::countl_zero(difference);
     result = (difference << shift) | ((rest >> 1) >> (63 - shift));
     rest <<= shift;
     exponent -= shift;
   }
-  result += extended_detail::rounds_up(result, rest);
-  if (result == 0) {  // all ones rounded up
-    result = kExtendedOne;
-    ++exponent;
-  }
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u)
-    return extended_detail::out_of_range(sign, exponent);
-  return extended_from_bits(result, sign | static_cast<uint16_t>(exponent));
+  return extended_detail::round_words(sign, exponent, result, rest);
 }
 
 [[gnu::always_inline]] constexpr Extended operator-(Extended a, Extended b) {
@@ -267,17 +279,19 @@ constexpr Extended operator-(Extended a) {
 }
 
 [[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
-  using extended_detail::Wide;
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
     return extended_detail::multiply_special(a, b);
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
-  // Two significands in [2^63, 2^64) multiply into [2^126, 2^128).
-  const Wide product = Wide{a.significand} * b.significand;
-  const uint32_t low_top = static_cast<uint32_t>(product >> 127) ^ 1;
-  return extended_detail::round_wide(
-      sign, static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(low_top),
-      product << low_top);
+  // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
+  uint64_t high = 0, low = 0;
+  extended_detail::multiply_words(a.significand, b.significand, high, low);
+  const uint32_t shift = static_cast<uint32_t>(high >> 63) ^ 1;
+  high = (high << shift) | ((low >> 63) & shift);
+  low <<= shift;
+  return extended_detail::round_words(
+      sign, static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(shift), high,
+      low);
 }
 
 [[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {

@@ -229,6 +229,20 @@ TEST(Extended, NearestInteger) {
   }
 }
 
+// WebAssembly's 128-bit product, from 32-bit halves, against the compiler's.
+TEST(Extended, ProductFromHalves) {
+  __extension__ typedef unsigned __int128 Wide;
+  std::mt19937_64 rng{7};
+  for (int i = 0; i < 100000; ++i) {
+    const uint64_t a = i == 0 ? kAllOnes : rng() >> (rng() % 64), b = i == 0 ? kAllOnes : rng();
+    uint64_t high = 0, low = 0;
+    extended_detail::multiply_halves(a, b, high, low);
+    const Wide want = Wide{a} * b;
+    ASSERT_EQ(high, static_cast<uint64_t>(want >> 64)) << std::hex << a << " " << b;
+    ASSERT_EQ(low, static_cast<uint64_t>(want)) << std::hex << a << " " << b;
+  }
+}
+
 TEST(Extended, Equality) {
   EXPECT_TRUE(Extended{0.0} == Extended{-0.0});
   EXPECT_TRUE(Extended{1.25} == Extended{1.25f});
