@@ -1,9 +1,24 @@
 #pragma once
 
 // The scene's number: the x87's extended format (64-bit significand, round to nearest even), and
-// the only three ways the scene leaves it: to a float, to a double, to an int32.
+// the only three ways the scene leaves it: to a float, to a double, to an int32. Where long
+// double is that format (x86 with the x87) it is long double; elsewhere, or when the build asks
+// for it with TW_SOFT_EXTENDED, it is the same format in software.
 
+#include <cfloat>
 #include <cstdint>
+
+#if !defined(TW_SOFT_EXTENDED) && (defined(__i386__) || defined(__x86_64__)) && LDBL_MANT_DIG == 64
+#define TW_REAL_IS_X87 1
+#endif
+
+// A double from a library call: on i386 it comes back in an x87 register, possibly wider.
+inline double to_double(double value) {
+  __asm__("" : "+m"(value));
+  return value;
+}
+
+#if defined(TW_REAL_IS_X87)
 
 using Real = long double;
 
@@ -11,7 +26,6 @@ using Real = long double;
 // store it, and GCC's C++ front end keeps that excess precision across casts and assignments.
 // Each rounding below therefore passes the value through memory of its own type: the asm
 // operand demands the stored bytes, so the rounding happens whatever the register allocation.
-// Elsewhere the barrier costs nothing.
 inline float to_float(Real value) {
   float stored = static_cast<float>(value);
   __asm__("" : "+m"(stored));
@@ -24,20 +38,19 @@ inline double to_double(Real value) {
   return stored;
 }
 
-// A double from a library call: on i386 it comes back in an x87 register, possibly wider.
-inline double to_double(double value) {
-  __asm__("" : "+m"(value));
-  return value;
-}
-
 // Round to nearest, ties to even, into 32 bits, with the x87's answer (0x80000000) for a value
 // outside the int32 range.
 inline int32_t nearest(Real value) {
-#if defined(__i386__) || defined(__x86_64__)
   int32_t result;
   __asm__("fistpl %0" : "=m"(result) : "t"(value) : "st");
   return result;
-#else
-#error "nearest: no x87 here; the software extended type supplies it"
-#endif
 }
+
+#else
+
+#include "demo/extended.h"
+
+// to_float, to_double and nearest come with the type.
+using Real = Extended;
+
+#endif

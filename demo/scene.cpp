@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr Real kCornerUnit = 9.5;
 constexpr Real kWobbleRate = 1.2e-05;
 constexpr Real kPi = 3.141593;
 constexpr Real kHalf = 0.5, kF003 = 0.03, kF03 = 0.3, kF02 = 0.2, kF002 = 0.02;
@@ -56,9 +57,9 @@ void scene_init() {
   for (int corner = 0; corner < 4; ++corner) {
     for (int quad = 0; quad < 2; ++quad) {
       Vertex &v = vertices[corner][quad];
-      v.x = to_float(v.x * 9.5L);
-      v.y = to_float(v.y * 9.5L);
-      v.z = to_float(v.z * 9.5L);
+      v.x = to_float(v.x * kCornerUnit);
+      v.y = to_float(v.y * kCornerUnit);
+      v.z = to_float(v.z * kCornerUnit);
       v.sx = 0;
       v.sy = 0;
       v.color = quad == 0 ? kQuad0Colour : kQuad1Colour;

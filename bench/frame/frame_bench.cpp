@@ -11,6 +11,14 @@
 #include "draw/line.h"
 #include "platform/headless/headless.h"
 
+// The same scene computed with the software extended type (frame_soft.cpp).
+namespace soft {
+extern Framebuffer framebuffer;
+void scene_init();
+void scene_set_steps();
+void scene_draw_frame();
+}  // namespace soft
+
 namespace {
 
 struct Line {
@@ -68,6 +76,17 @@ void BM_FrameMovingClock(benchmark::State &state) {
   }
 }
 
+// The frame with the scene's arithmetic in software, as on machines without the x87.
+void BM_FrameSoftExtended(benchmark::State &state) {
+  start_scene(123456789);
+  soft::scene_init();
+  soft::scene_set_steps();
+  for (auto _ : state) {
+    soft::scene_draw_frame();
+    benchmark::DoNotOptimize(soft::framebuffer[320 + 240 * kScreenWidth]);
+  }
+}
+
 void BM_FrameFloor(benchmark::State &state) {
   const std::vector<Line> lines = record_frame_lines();
   double argument = 0.25;
@@ -120,6 +139,7 @@ double fastest(const std::vector<double> &runs) {
 // (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FrameMovingClock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_FrameSoftExtended)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FloorClearOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorLinesOnly)->Unit(benchmark::kMicrosecond);

@@ -95,7 +95,7 @@ TEST_F(Scene, WobbleFollowsTheClockFromCopyToCopy) {
   headless_set_tick_count(4000000000u);  // t = 48
   scale = scale + scale_step;
   scene_draw_copy();
-  EXPECT_EQ(wobble_time, static_cast<float>(4000000.0L * 1.2e-05));
+  EXPECT_EQ(wobble_time, 48.0f);
   EXPECT_NE(wobble_z, 2.0f);
   headless_set_tick_count(0);
   scene_draw_copy();
@@ -106,10 +106,10 @@ TEST_F(Scene, WobbleFollowsTheClockFromCopyToCopy) {
 
 TEST_F(Scene, TimerIsTheUnsignedTickCountInSeconds) {
   headless_set_tick_count(1500);
-  EXPECT_EQ(timer_seconds(), 1.5L);
+  EXPECT_EQ(timer_seconds(), Real{1.5});
   headless_set_tick_count(0xFFFFFFFFu);
-  EXPECT_EQ(timer_seconds(), 4294967295.0L / 1000.0L);
-  EXPECT_GT(timer_seconds(), 4294967.0L);
+  EXPECT_EQ(timer_seconds(), Real{4294967295u} / Real{1000.0});
+  EXPECT_GT(to_double(timer_seconds()), 4294967.0);
 }
 
 // Tick count 0, frame 1, the last copy of the growing pass.

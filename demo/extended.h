@@ -1,0 +1,357 @@
+#pragma once
+
+// The x87's extended format in software, for the machines whose long double is something else:
+// a sign, a 15-bit exponent biased by 16383 and a 64-bit significand with its integer bit
+// explicit, laid out as the x87 stores it. Every operation rounds to nearest, ties to even, at
+// the full 64 bits, so each result is bit for bit the x87's (precision control at 64 bits) for
+// every finite operand whose result lies in the normal range, 2^-16382 up to the largest finite.
+//
+// Outside that range:
+// - a result too large rounds to an infinity of its sign, as the x87 does with overflow masked;
+// - a result below 2^-16382 becomes a zero of its sign, where the x87 would keep a denormal:
+//   the type never holds a denormal (no float, double or int32 converts to one);
+// - infinities follow IEEE rules, and every operation that gives a NaN gives the x87's default
+//   one (sign set, significand 0xC000000000000000); a NaN operand's payload is not kept.
+//
+// The hot paths are inline and branch only where the rounding needs it; the rare operands
+// (zeros in products and quotients, infinities, NaNs) go to out-of-line code.
+
+#include <bit>
+#include <cstdint>
+
+#if !defined(__SIZEOF_INT128__)
+#error "the software extended type needs unsigned __int128 (64-bit targets, wasm32)"
+#endif
+
+struct Extended {
+  uint64_t significand;    // bit 63 set for every nonzero finite value and for infinities
+  uint16_t sign_exponent;  // sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs
+
+  Extended() = default;
+  constexpr Extended(float value);
+  constexpr Extended(double value);
+  constexpr Extended(int32_t value);
+  constexpr Extended(uint32_t value);
+};
+
+inline constexpr uint16_t kExtendedSign = 0x8000;
+inline constexpr uint16_t kExtendedBias = 16383;
+inline constexpr uint16_t kExtendedTop = 0x7FFF;  // the exponent of infinities and NaNs
+inline constexpr uint64_t kExtendedOne = uint64_t{1} << 63;
+
+constexpr Extended extended_from_bits(uint64_t significand, uint16_t sign_exponent) {
+  Extended e{};
+  e.significand = significand;
+  e.sign_exponent = sign_exponent;
+  return e;
+}
+
+// What the x87 gives for an invalid operation.
+inline constexpr Extended kExtendedDefaultNan =
+    extended_from_bits(uint64_t{3} << 62, kExtendedSign | kExtendedTop);
+
+namespace extended_detail {
+
+// GCC and Clang have it on every 64-bit target and on wasm32.
+__extension__ typedef unsigned __int128 Wide;
+
+// Widens an IEEE binary format (kFraction stored fraction bits, kExponent exponent bits) exactly.
+template <int kFraction, int kExponent>
+constexpr Extended widen(uint64_t bits) {
+  constexpr int kBias = (1 << (kExponent - 1)) - 1;
+  constexpr uint32_t kTop = (1u << kExponent) - 1;
+  const uint16_t sign =
+      static_cast<uint16_t>((bits >> (kFraction + kExponent - 15)) & kExtendedSign);
+  const uint32_t exponent = (bits >> kFraction) & kTop;
+  const uint64_t fraction = bits & ((uint64_t{1} << kFraction) - 1);
+  if (exponent - 1 < kTop - 1)  // normal
+    return extended_from_bits(kExtendedOne | fraction << (63 - kFraction),
+                              sign | (exponent - kBias + kExtendedBias));
+  if (exponent == kTop) {  // infinity, or a NaN made quiet as the x87's load does
+    const uint64_t quiet = fraction != 0 ? uint64_t{1} << 62 : 0;
+    return extended_from_bits(kExtendedOne | quiet | fraction << (63 - kFraction),
+                              sign | kExtendedTop);
+  }
+  if (fraction == 0) return extended_from_bits(0, sign);
+  // A subnormal: its leading one becomes the integer bit, well inside the extended range.
+  const int shift = std::countl_zero(fraction);
+  return extended_from_bits(fraction << shift,
+                            sign | (kExtendedBias - kBias + 1 + (63 - kFraction) - shift));
+}
+
+// Round to nearest, ties to even, on the bits `rest` dropped below the kept value's last place
+// (the top bit of rest is the half): an odd kept value rounds up on the half itself.
+constexpr uint64_t rounds_up(uint64_t kept, uint64_t rest) {
+  return rest > kExtendedOne - (kept & 1);
+}
+
+// narrow's rarer cases: zeros, subnormals, overflow, infinities and NaNs.
+template <int kFraction, int kExponent>
+constexpr uint64_t narrow_rare(Extended value) {
+  constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
+  constexpr uint64_t kTop = (uint64_t{1} << kExponent) - 1;
+  const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
+  const int32_t exponent = value.sign_exponent & kExtendedTop;
+  const uint64_t significand = value.significand;
+  if (exponent == kExtendedTop) {
+    const uint64_t payload = significand << 1;
+    if (payload == 0) return sign | kTop << kFraction;
+    return sign | kTop << kFraction | uint64_t{1} << (kFraction - 1) | payload >> (64 - kFraction);
+  }
+  if (significand == 0) return sign;
+  const int32_t target = exponent - kExtendedBias + kBias;
+  if (target >= static_cast<int32_t>(kTop)) return sign | kTop << kFraction;
+  // A subnormal keeps fewer bits, the more the further below the normal range.
+  const int32_t shift = 63 - kFraction + 1 - target;
+  if (shift > 64) return sign;  // below half the least subnormal
+  const uint64_t kept = shift < 64 ? significand >> shift : 0;
+  const uint64_t rest = shift < 64 ? significand << (64 - shift) : significand;
+  // Rounding up to the least normal value carries into the exponent field.
+  return sign | (kept + rounds_up(kept, rest));
+}
+
+// Rounds to the IEEE binary format (kFraction, kExponent), ties to even, subnormals and
+// overflow included; returns its bits.
+template <int kFraction, int kExponent>
+constexpr uint64_t narrow(Extended value) {
+  constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
+  constexpr uint32_t kTop = (1u << kExponent) - 1;
+  const int32_t target = (value.sign_exponent & kExtendedTop) - kExtendedBias + kBias;
+  if (static_cast<uint32_t>(target - 1) >= kTop - 1)
+    return narrow_rare<kFraction, kExponent>(value);
+  const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
+  const uint64_t kept = value.significand >> (63 - kFraction);
+  const uint64_t rest = value.significand << (kFraction + 1);
+  // The kept bits hold the integer bit, which adds one to the exponent field; a carry out of
+  // the rounding moves into the exponent and reaches the infinity's bits when it overflows.
+  return sign | ((static_cast<uint64_t>(target - 1) << kFraction) + kept + rounds_up(kept, rest));
+}
+
+constexpr Extended from_magnitude(uint32_t magnitude, uint16_t sign) {
+  if (magnitude == 0) return extended_from_bits(0, 0);
+  const int shift = std::countl_zero(magnitude);
+  return extended_from_bits(uint64_t{magnitude} << (32 + shift),
+                            sign | (kExtendedBias + 31 - shift));
+}
+
+Extended add_special(Extended a, Extended b);
+Extended multiply_special(Extended a, Extended b);
+Extended divide_special(Extended a, Extended b);
+Extended out_of_range(uint16_t sign, int32_t exponent);
+
+// Rounds the exact result's significand, `high` with its leading one at bit 63 and `rest` the
+// bits below it (any bits already lost standing in its lowest one), at its biased exponent.
+[[gnu::always_inline]] constexpr Extended round_words(uint16_t sign, int32_t exponent,
+                                                      uint64_t high, uint64_t rest) {
+  high += rounds_up(high, rest);
+  if (high == 0) {  // all ones rounded up
+    high = kExtendedOne;
+    ++exponent;
+  }
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) return out_of_range(sign, exponent);
+  return extended_from_bits(high, sign | static_cast<uint16_t>(exponent));
+}
+
+// The 128-bit product of two 64-bit words from four 32-bit products: WebAssembly has no
+// multiplication giving the high word, and its library call multiplies 128 by 128 bits.
+constexpr void multiply_halves(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
+  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p10 = a1 * b0, p01 = a0 * b1, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p10 & 0xFFFFFFFFu) + (p01 & 0xFFFFFFFFu);
+  high = p11 + (p10 >> 32) + (p01 >> 32) + (middle >> 32);
+  low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+}
+
+constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
+#if defined(__wasm__)
+  multiply_halves(a, b, high, low);
+#else
+  const Wide product = Wide{a} * b;  // one instruction, or two, on 64-bit processors
+  high = static_cast<uint64_t>(product >> 64);
+  low = static_cast<uint64_t>(product);
+#endif
+}
+
+// q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
+// 32-bit digits from 64-bit hardware divisions (the shape of Knuth's algorithm D): WebAssembly
+// and ARM64 have no 128-by-64 division, and a library call for it costs several times more.
+constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, uint64_t &remainder) {
+  constexpr uint64_t kDigit = uint64_t{1} << 32;
+  const uint64_t d1 = divisor >> 32, d0 = divisor & (kDigit - 1);
+  const uint64_t n1 = low >> 32, n0 = low & (kDigit - 1);
+  uint64_t q1 = high / d1, rest = high - q1 * d1;
+  while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
+    --q1;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  const uint64_t middle = (high << 32) + n1 - q1 * divisor;
+  uint64_t q0 = middle / d1;
+  rest = middle - q0 * d1;
+  while (q0 >= kDigit || q0 * d0 > ((rest << 32) | n0)) {
+    --q0;
+    rest += d1;
+    if (rest >= kDigit) break;
+  }
+  remainder = (middle << 32) + n0 - q0 * divisor;
+  return (q1 << 32) | q0;
+}
+
+}  // namespace extended_detail
+
+// __builtin_bit_cast, not std::bit_cast: the C++ library of Debian's emscripten lacks the latter.
+constexpr Extended::Extended(float value)
+    : Extended(extended_detail::widen<23, 8>(__builtin_bit_cast(uint32_t, value))) {}
+constexpr Extended::Extended(double value)
+    : Extended(extended_detail::widen<52, 11>(__builtin_bit_cast(uint64_t, value))) {}
+constexpr Extended::Extended(int32_t value)
+    : Extended(extended_detail::from_magnitude(
+          value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value),
+          value < 0 ? kExtendedSign : 0)) {}
+constexpr Extended::Extended(uint32_t value)
+    : Extended(extended_detail::from_magnitude(value, 0)) {}
+
+constexpr Extended operator-(Extended a) {
+  return extended_from_bits(a.significand, a.sign_exponent ^ kExtendedSign);
+}
+
+[[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
+  using extended_detail::Wide;
+  uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
+  if (ea == kExtendedTop || eb == kExtendedTop) return extended_detail::add_special(a, b);
+  // The larger magnitude first, so that a difference never goes negative. Which one is larger
+  // is data, and a mispredicted branch on it costs more than the whole addition: masks choose.
+  const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
+  const uint64_t swap = 0 - static_cast<uint64_t>(key_b > key_a);
+  const uint64_t flip = (a.significand ^ b.significand) & swap;
+  const uint32_t flip_exponent = (ea ^ eb) & static_cast<uint32_t>(swap);
+  const Extended big = extended_from_bits(
+      a.significand ^ flip,
+      a.sign_exponent ^ ((a.sign_exponent ^ b.sign_exponent) & static_cast<uint16_t>(swap)));
+  const Extended small = extended_from_bits(b.significand ^ flip, 0);
+  const uint32_t e_big = ea ^ flip_exponent, d = e_big - (eb ^ flip_exponent);
+  // Past 65 places the small one is under a quarter of the big one's last place (under a half
+  // of the place below, should the difference drop one): rounding to nearest keeps the big one.
+  if (d > 65) return big;
+  // In 64-bit words: the small significand split at the big one's last place into the part
+  // that meets it (high) and the bits below (low, its top bit the half), exact while d < 64;
+  // at 65 the bit that falls out of low becomes its lowest.
+  const uint64_t A = big.significand, B = small.significand;
+  uint64_t high = 0, low = B;
+  if (d < 64) {
+    high = B >> d;
+    low = (B << 1) << (63 - d);
+  } else if (d == 65) {
+    low = (B >> 1) | (B & 1);
+  }
+  // An exact zero is +0 unless both were -0, in round to nearest.
+  if (A == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
+  const uint16_t sign = big.sign_exponent & kExtendedSign;
+  int32_t exponent = static_cast<int32_t>(e_big);
+  uint64_t result, rest;
+  if (((a.sign_exponent ^ b.sign_exponent) & kExtendedSign) == 0) {
+    // A carry out of 64 bits moves everything one place down; it needs d < 64, where low ends
+    // in a zero, so no bit is lost.
+    const uint64_t sum = A + high, carry = sum < A, keep = carry - 1;
+    result = ((sum >> 1) | kExtendedOne) & ~keep;
+    result |= sum & keep;
+    rest = (((sum << 63) | (low >> 1)) & ~keep) | (low & keep);
+    exponent += static_cast<int32_t>(carry);
+  } else {
+    const uint64_t difference = A - high - (low != 0);
+    rest = 0 - low;
+    // Only operands at most one place apart can cancel more than the leading bit, and then the
+    // difference is exact in the two words.
+    if (difference == 0) {
+      if (rest == 0) return extended_from_bits(0, 0);
+      return extended_detail::round_words(sign, exponent - 64, rest, 0);
+    }
+    const int shift = std::countl_zero(difference);
+    result = (difference << shift) | ((rest >> 1) >> (63 - shift));
+    rest <<= shift;
+    exponent -= shift;
+  }
+  return extended_detail::round_words(sign, exponent, result, rest);
+}
+
+[[gnu::always_inline]] constexpr Extended operator-(Extended a, Extended b) {
+  return a + -b;
+}
+
+[[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
+  const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
+    return extended_detail::multiply_special(a, b);
+  const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
+  uint64_t high = 0, low = 0;
+  extended_detail::multiply_words(a.significand, b.significand, high, low);
+  const uint32_t shift = static_cast<uint32_t>(high >> 63) ^ 1;
+  high = (high << shift) | ((low >> 63) & shift);
+  low <<= shift;
+  return extended_detail::round_words(
+      sign, static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(shift), high,
+      low);
+}
+
+[[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {
+  const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
+    return extended_detail::divide_special(a, b);
+  const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  const uint64_t n = a.significand, d = b.significand;
+  // The quotient's 64 bits: n * 2^63 / d when n >= d, n * 2^64 / d when n < d.
+  const bool below = n < d;
+  uint64_t remainder = 0;
+  uint64_t q = extended_detail::divide_wide(below ? n : n >> 1, below ? 0 : n << 63, d, remainder);
+  // A tie cannot happen (an exact half would need 65 bits in n), nor can rounding carry out of
+  // 64 bits: the quotient stays well below 2^64 - 1/2 whatever n and d are.
+  q += remainder > d - remainder;
+  const int32_t exponent = static_cast<int32_t>(ea) - static_cast<int32_t>(eb) + kExtendedBias -
+                           static_cast<int32_t>(below);
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u)
+    return extended_detail::out_of_range(sign, exponent);
+  return extended_from_bits(q, sign | static_cast<uint16_t>(exponent));
+}
+
+// Equal values: the same bits, or two zeros; a NaN equals nothing.
+constexpr bool operator==(Extended a, Extended b) {
+  const bool nan =
+      ((a.sign_exponent & kExtendedTop) == kExtendedTop && a.significand != kExtendedOne) ||
+      ((b.sign_exponent & kExtendedTop) == kExtendedTop && b.significand != kExtendedOne);
+  if (nan) return false;
+  if (a.significand == 0 && b.significand == 0) return true;
+  return a.significand == b.significand && a.sign_exponent == b.sign_exponent;
+}
+
+constexpr float to_float(Extended value) {
+  return __builtin_bit_cast(float, static_cast<uint32_t>(extended_detail::narrow<23, 8>(value)));
+}
+
+constexpr double to_double(Extended value) {
+  return __builtin_bit_cast(double, extended_detail::narrow<52, 11>(value));
+}
+
+// Round to nearest, ties to even, into 32 bits; out of range (NaNs and infinities included) the
+// x87's integer indefinite, 0x80000000.
+constexpr int32_t nearest(Extended value) {
+  constexpr uint32_t kIndefinite = 0x80000000u;
+  const int32_t exponent = (value.sign_exponent & kExtendedTop) - kExtendedBias;
+  const uint64_t significand = value.significand;
+  uint64_t magnitude;
+  if (exponent < -1) {  // below one half, zero included
+    magnitude = 0;
+  } else if (exponent == -1) {  // [0.5, 1): only above a half rounds up
+    magnitude = significand > kExtendedOne;
+  } else if (exponent < 31) {
+    const int shift = 63 - exponent;
+    const uint64_t kept = significand >> shift;
+    const uint64_t rest = significand << (64 - shift);
+    magnitude = kept + extended_detail::rounds_up(kept, rest);
+  } else {
+    return static_cast<int32_t>(kIndefinite);
+  }
+  // At most 2^31 here: out of range as +2^31, in range as -2^31, and the indefinite's bits both.
+  const uint32_t bits = static_cast<uint32_t>(magnitude);
+  return static_cast<int32_t>(value.sign_exponent & kExtendedSign ? 0u - bits : bits);
+}
