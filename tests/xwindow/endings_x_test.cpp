@@ -63,7 +63,7 @@ TEST_P(Endings, EndWithZeroAndTheScreenAsItWas) {
   demo_ = spawn({program.path, "--fps", "60"}, session_.display);
   ASSERT_GT(demo_, 0);
   XWindow window{};
-  ASSERT_TRUE(wait_window(session_, kTitle, true, 10000, window));
+  ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window));
   sleep_ms(300);  // frames on the screen, the fullscreen one covering it
   if (ending.keys != nullptr) {
     run({"xdotool", "windowfocus", "--sync", std::to_string(window.id)}, session_.display);
@@ -74,7 +74,7 @@ TEST_P(Endings, EndWithZeroAndTheScreenAsItWas) {
     send_delete(session_, window.id);
   }
   int status = -1;
-  ASSERT_TRUE(wait_exit(demo_, 2000, status)) << "still running";
+  ASSERT_TRUE(wait_exit(demo_, kEndMs, status)) << "still running";
   demo_ = -1;
   EXPECT_EQ(status, 0);
   sleep_ms(100);
@@ -102,7 +102,7 @@ class CommandLine : public testing::TestWithParam<Program> {
     const std::string path = testing::TempDir() + "demo-output.txt";
     const pid_t demo = spawn(argv, display, path);
     int status = -1;
-    if (demo < 0 || !wait_exit(demo, 3000, status)) stop_child(demo);
+    if (demo < 0 || !wait_exit(demo, kEndMs, status)) stop_child(demo);
     output_ = read_file(path);
     return status;
   }

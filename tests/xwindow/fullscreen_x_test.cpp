@@ -63,7 +63,7 @@ TEST(FullscreenX, CoversTheScreenWithDemoFramesAndEscapeLeavesItAsItWas) {
   run({"xdotool", "windowfocus", "--sync", std::to_string(window.id)}, session.display);
   run({"xdotool", "key", "Escape"}, session.display);
   int status = -1;
-  EXPECT_TRUE(wait_exit(demo, 1000, status)) << "still running";
+  EXPECT_TRUE(wait_exit(demo, kEndMs, status)) << "still running";
   EXPECT_EQ(status, 0);
   stop_child(demo);
 

@@ -33,7 +33,7 @@ class WindowedX : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     demo_ = spawn(argv, session_.display);
     ASSERT_GT(demo_, 0);
-    ASSERT_TRUE(wait_window(session_, kTitle, true, 10000, window_));
+    ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_));
   }
   void TearDown() override {
     stop_child(demo_);
@@ -58,7 +58,7 @@ class WindowedX : public ::testing::Test {
 
   // Waits for the window to take this size; window_ then holds its geometry.
   bool wait_geometry(int width, int height) {
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < kAppearMs / 20; ++i) {
       if (geometry(session_, window_.id, window_) && window_.width == width &&
           window_.height == height) {
         return true;
@@ -88,14 +88,14 @@ TEST_F(WindowedX, Depth24ShowsDemoFramesInACentredWindowAndEscapeEndsWithZero) {
   EXPECT_EQ(window_.y, 144);
   expect_demo_frames(0xFFFFFF);
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 TEST_F(WindowedX, Depth16ShowsFramesInFiveSixFiveAndClosingTheWindowEndsWithZero) {
   start(16);
   expect_demo_frames(0xF8FCF8);
   send_delete(session_, window_.id);
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 const std::string kChooserTitle = "Window menu";
@@ -122,7 +122,7 @@ TEST_F(WindowedX, RightClickOpensAReadableChooserAndZoomTwoDoublesTheWindow) {
   sleep_ms(300);
   run({"xdotool", "mousemove", "300", "300", "click", "3"}, session_.display);
   XWindow chooser{};
-  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
   expect_on_screen(chooser);
   Frame shot;
   ASSERT_TRUE(screenshot(session_, chooser.id, chooser.width, chooser.height, shot));
@@ -148,7 +148,7 @@ TEST_F(WindowedX, RightClickOpensAReadableChooserAndZoomTwoDoublesTheWindow) {
   EXPECT_EQ(zoomed.y, -96);
   EXPECT_TRUE(windows_named(session_, kChooserTitle).empty());
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 // Without a window manager, from the keyboard: after Zoom 4 x 4 the window's centre is the
@@ -159,14 +159,14 @@ TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack
   const XWindow opened = window_;
   XWindow chooser{};
   key("alt+space");
-  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
   run({"xdotool", "key", "Down", "Down", "Return"}, session_.display);
   ASSERT_TRUE(wait_geometry(2560, 1920));
   EXPECT_EQ(window_.x, -768);
   EXPECT_EQ(window_.y, -576);
 
   key("alt+space");
-  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
   expect_on_screen(chooser);
   run({"xdotool", "key", "Escape"}, session_.display);
   sleep_ms(300);
@@ -175,14 +175,14 @@ TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack
   EXPECT_FALSE(wait_exit(demo_, 0, status)) << "ended with " << status;
 
   key("alt+space");
-  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
   expect_on_screen(chooser);
   run({"xdotool", "key", "Up", "Down", "Home", "Return"}, session_.display);
   ASSERT_TRUE(wait_geometry(640, 480));
   EXPECT_EQ(window_.x, opened.x);
   EXPECT_EQ(window_.y, opened.y);
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 // The chooser is centred over the part of the window on the screen, and over the screen when
@@ -201,7 +201,7 @@ TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
     sleep_ms(200);  // the demo hears of the move
     key("alt+space");
     XWindow chooser{};
-    ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+    ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
     expect_on_screen(chooser);
     EXPECT_NEAR(chooser.x + chooser.width / 2, p.centre_x, 1);
     EXPECT_NEAR(chooser.y + chooser.height / 2, p.centre_y, 1);
@@ -209,7 +209,7 @@ TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
     sleep_ms(200);
   }
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 // Under a window manager, which keeps Alt+Space for its own menu, a right click opens the
@@ -220,7 +220,7 @@ TEST_F(WindowedX, UnderAWindowManagerARightClickOpensTheChooser) {
   sleep_ms(300);
   run({"xdotool", "mousemove", "400", "400", "click", "3"}, session_.display);
   XWindow chooser{};
-  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, 5000, chooser));
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
   expect_on_screen(chooser);
   run({"xdotool", "key", "Down", "Return"}, session_.display);
   EXPECT_TRUE(wait_geometry(1280, 960));
@@ -232,7 +232,7 @@ TEST_F(WindowedX, UnderAWindowManagerARightClickOpensTheChooser) {
   int status = 0;
   EXPECT_FALSE(wait_exit(demo_, 0, status)) << "ended with " << status;
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 // --zoom applies the entry's zoom right after the open.
@@ -242,7 +242,7 @@ TEST_F(WindowedX, ZoomOnTheCommandLineOpensZoomed) {
   EXPECT_EQ(window_.x, -128);
   EXPECT_EQ(window_.y, -96);
   key("Escape");
-  expect_exit_within(1000, 0);
+  expect_exit_within(kEndMs, 0);
 }
 
 }  // namespace

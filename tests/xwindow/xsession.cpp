@@ -147,7 +147,7 @@ bool xsession_start(XSession &session, int width, int height, int depth) {
   close(pipe_fds[1]);
   std::string number;
   pollfd waiting{pipe_fds[0], POLLIN, 0};
-  const int64_t end = now_ms() + 10000;
+  const int64_t end = now_ms() + kAppearMs;
   while (now_ms() < end && poll(&waiting, 1, 100) >= 0) {
     char c = 0;
     if ((waiting.revents & (POLLIN | POLLHUP)) == 0) continue;

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// Upper bounds for a window to appear (or take a new size) and for a program to end once told
+// to. The test machine may be busy building other things: generous, as polling returns as soon
+// as the thing happens.
+inline constexpr int kAppearMs = 60000;
+inline constexpr int kEndMs = 15000;
+
 struct XSession {
   pid_t server;
   std::string display;  // ":N"
