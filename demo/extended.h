@@ -207,6 +207,14 @@ constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, ui
   constexpr uint64_t kDigit = uint64_t{1} << 32;
   const uint64_t d1 = divisor >> 32, d0 = divisor & (kDigit - 1);
   const uint64_t n1 = low >> 32, n0 = low & (kDigit - 1);
+  // A divisor widened from an int32 (or a float) is a single digit: each digit's estimate is
+  // then exact, and the corrections below have nothing to do.
+  if (d0 == 0) {
+    const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | n1;
+    const uint64_t bottom = middle / d1;
+    remainder = ((middle - bottom * d1) << 32) | n0;
+    return (top << 32) | bottom;
+  }
   uint64_t q1 = high / d1, rest = high - q1 * d1;
   while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
     --q1;
