@@ -320,12 +320,15 @@ constexpr Extended operator-(Extended a) {
 
 [[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
+  const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) {
+    // A zero times a finite value is no rarity (a corner on an axis): it stays inline.
+    if (ea != kExtendedTop && eb != kExtendedTop) return extended_from_bits(0, sign);
     return extended_detail::special_value(
         extended_detail::multiply_special(a.significand, a.sign_exponent, b.significand,
                                           b.sign_exponent),
         a, b);
-  const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  }
   // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
   uint64_t high = 0, low = 0;
   extended_detail::multiply_words(a.significand, b.significand, high, low);

@@ -72,6 +72,8 @@ TEST(Extended, ArithmeticEdgeCases) {
       {'+', -0.0, -7.0, -7.0},
       {'*', -0.0, 5.0, -0.0},
       {'*', -3.0, 0.0, -0.0},
+      {'*', -0.0, -0.0, 0.0},
+      {'*', 0.0, kExtendedDefaultNan, kExtendedDefaultNan},
       {'/', 0.0, -4.0, -0.0},
       {'/', one, 3.0, third},
       {'/', 3.0, 1.5, 2.0},  // equal significands
