@@ -4,7 +4,7 @@
 #include "demo/extended.h"
 
 // The operands the inline paths leave out: zeros in products and quotients, infinities and
-// NaNs, and results beyond the normal range.
+// NaNs.
 
 namespace extended_detail {
 namespace {
@@ -20,44 +20,38 @@ bool is_zero(Extended value) {
   return (value.sign_exponent & kExtendedTop) == 0;
 }
 
-Extended infinity(uint16_t sign) {
-  return extended_from_bits(kExtendedOne, sign | kExtendedTop);
-}
-Extended zero(uint16_t sign) {
-  return extended_from_bits(0, sign);
-}
-uint16_t sign_of(Extended value) {
-  return value.sign_exponent & kExtendedSign;
-}
-
 }  // namespace
 
-Extended add_special(Extended a, Extended b) {
-  if (is_nan(a) || is_nan(b)) return kExtendedDefaultNan;
-  if (is_infinite(a) && is_infinite(b))
-    return sign_of(a) == sign_of(b) ? a : kExtendedDefaultNan;  // inf - inf is invalid
-  return is_infinite(a) ? a : b;
+Special add_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                    uint16_t b_sign_exponent) {
+  const Extended a = extended_from_bits(a_significand, a_sign_exponent);
+  const Extended b = extended_from_bits(b_significand, b_sign_exponent);
+  if (is_nan(a) || is_nan(b)) return Special::kNan;
+  if (is_infinite(a) && is_infinite(b))  // inf - inf is invalid
+    return (a.sign_exponent ^ b.sign_exponent) & kExtendedSign ? Special::kNan : Special::kFirst;
+  return is_infinite(a) ? Special::kFirst : Special::kSecond;
 }
 
-Extended multiply_special(Extended a, Extended b) {
-  const uint16_t sign = sign_of(a) ^ sign_of(b);
-  if (is_nan(a) || is_nan(b)) return kExtendedDefaultNan;
-  if (is_infinite(a) || is_infinite(b))
-    return is_zero(a) || is_zero(b) ? kExtendedDefaultNan : infinity(sign);  // inf * 0 is invalid
-  return zero(sign);
+Special multiply_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                         uint16_t b_sign_exponent) {
+  const Extended a = extended_from_bits(a_significand, a_sign_exponent);
+  const Extended b = extended_from_bits(b_significand, b_sign_exponent);
+  if (is_nan(a) || is_nan(b)) return Special::kNan;
+  if (is_infinite(a) || is_infinite(b))  // inf * 0 is invalid
+    return is_zero(a) || is_zero(b) ? Special::kNan : Special::kInfinity;
+  return Special::kZero;
 }
 
-Extended divide_special(Extended a, Extended b) {
-  const uint16_t sign = sign_of(a) ^ sign_of(b);
-  if (is_nan(a) || is_nan(b)) return kExtendedDefaultNan;
-  if (is_infinite(a)) return is_infinite(b) ? kExtendedDefaultNan : infinity(sign);
-  if (is_infinite(b)) return zero(sign);
-  if (is_zero(b)) return is_zero(a) ? kExtendedDefaultNan : infinity(sign);  // zero divide, masked
-  return zero(sign);
-}
-
-Extended out_of_range(uint16_t sign, int32_t exponent) {
-  return exponent > 0 ? infinity(sign) : zero(sign);
+Special divide_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                       uint16_t b_sign_exponent) {
+  const Extended a = extended_from_bits(a_significand, a_sign_exponent);
+  const Extended b = extended_from_bits(b_significand, b_sign_exponent);
+  if (is_nan(a) || is_nan(b)) return Special::kNan;
+  if (is_infinite(a)) return is_infinite(b) ? Special::kNan : Special::kInfinity;
+  if (is_infinite(b)) return Special::kZero;
+  if (is_zero(b))  // zero divide, masked
+    return is_zero(a) ? Special::kNan : Special::kInfinity;
+  return Special::kZero;
 }
 
 }  // namespace extended_detail

@@ -134,10 +134,38 @@ constexpr Extended from_magnitude(uint32_t magnitude, uint16_t sign) {
                             sign | (kExtendedBias + 31 - shift));
 }
 
-Extended add_special(Extended a, Extended b);
-Extended multiply_special(Extended a, Extended b);
-Extended divide_special(Extended a, Extended b);
-Extended out_of_range(uint16_t sign, int32_t exponent);
+// The rare operands' answers, as which one to give: on WebAssembly a struct passed to or
+// returned from a call lives in memory, and the hot paths would pay for that on every operation.
+enum class Special : uint32_t { kFirst, kSecond, kNan, kInfinity, kZero };
+Special add_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                    uint16_t b_sign_exponent);
+Special multiply_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                         uint16_t b_sign_exponent);
+Special divide_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
+                       uint16_t b_sign_exponent);
+
+constexpr Extended special_value(Special which, Extended a, Extended b) {
+  const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  switch (which) {
+    case Special::kFirst:
+      return a;
+    case Special::kSecond:
+      return b;
+    case Special::kInfinity:
+      return extended_from_bits(kExtendedOne, sign | kExtendedTop);
+    case Special::kZero:
+      return extended_from_bits(0, sign);
+    case Special::kNan:
+      break;
+  }
+  return kExtendedDefaultNan;
+}
+
+// A result beyond the normal range: an infinity of its sign above it, a zero of its sign below.
+constexpr Extended out_of_range(uint16_t sign, int32_t exponent) {
+  return exponent > 0 ? extended_from_bits(kExtendedOne, sign | kExtendedTop)
+                      : extended_from_bits(0, sign);
+}
 
 // Rounds the exact result's significand, `high` with its leading one at bit 63 and `rest` the
 // bits below it (any bits already lost standing in its lowest one), at its biased exponent.
@@ -179,6 +207,14 @@ constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, ui
   constexpr uint64_t kDigit = uint64_t{1} << 32;
   const uint64_t d1 = divisor >> 32, d0 = divisor & (kDigit - 1);
   const uint64_t n1 = low >> 32, n0 = low & (kDigit - 1);
+  // A divisor widened from an int32 (or a float) is a single digit: each digit's estimate is
+  // then exact, and the corrections below have nothing to do.
+  if (d0 == 0) {
+    const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | n1;
+    const uint64_t bottom = middle / d1;
+    remainder = ((middle - bottom * d1) << 32) | n0;
+    return (top << 32) | bottom;
+  }
   uint64_t q1 = high / d1, rest = high - q1 * d1;
   while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
     --q1;
@@ -218,7 +254,11 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea == kExtendedTop || eb == kExtendedTop) return extended_detail::add_special(a, b);
+  if (ea == kExtendedTop || eb == kExtendedTop)
+    return extended_detail::special_value(
+        extended_detail::add_special(a.significand, a.sign_exponent, b.significand,
+                                     b.sign_exponent),
+        a, b);
   // The larger magnitude first, so that a difference never goes negative. Which one is larger
   // is data, and a mispredicted branch on it costs more than the whole addition: masks choose.
   const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
@@ -280,9 +320,15 @@ constexpr Extended operator-(Extended a) {
 
 [[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
-    return extended_detail::multiply_special(a, b);
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) {
+    // A zero times a finite value is no rarity (a corner on an axis): it stays inline.
+    if (ea != kExtendedTop && eb != kExtendedTop) return extended_from_bits(0, sign);
+    return extended_detail::special_value(
+        extended_detail::multiply_special(a.significand, a.sign_exponent, b.significand,
+                                          b.sign_exponent),
+        a, b);
+  }
   // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
   uint64_t high = 0, low = 0;
   extended_detail::multiply_words(a.significand, b.significand, high, low);
@@ -297,7 +343,10 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
-    return extended_detail::divide_special(a, b);
+    return extended_detail::special_value(
+        extended_detail::divide_special(a.significand, a.sign_exponent, b.significand,
+                                        b.sign_exponent),
+        a, b);
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
   const uint64_t n = a.significand, d = b.significand;
   // The quotient's 64 bits: n * 2^63 / d when n >= d, n * 2^64 / d when n < d.

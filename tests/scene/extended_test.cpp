@@ -72,6 +72,8 @@ TEST(Extended, ArithmeticEdgeCases) {
       {'+', -0.0, -7.0, -7.0},
       {'*', -0.0, 5.0, -0.0},
       {'*', -3.0, 0.0, -0.0},
+      {'*', -0.0, -0.0, 0.0},
+      {'*', 0.0, kExtendedDefaultNan, kExtendedDefaultNan},
       {'/', 0.0, -4.0, -0.0},
       {'/', one, 3.0, third},
       {'/', 3.0, 1.5, 2.0},  // equal significands
@@ -397,11 +399,12 @@ TEST_F(AgainstX87, ProductsOnTies) {
 }
 
 // Dividends built from a quotient that lies on, or one bit off, the midpoint between two
-// neighbours, and exact quotients.
+// neighbours, and exact quotients; every other divisor is at most 32 bits wide, as one widened
+// from an int32 or a float is, which the division takes a shorter way.
 TEST_F(AgainstX87, QuotientsNearTies) {
   __extension__ typedef unsigned __int128 Wide;
   for (int i = 0; i < kSamples; ++i) {
-    const uint64_t d = significand();
+    const uint64_t d = i % 2 ? significand() : significand() & ~uint64_t{0} << (32 + below(32));
     const Wide midpoint = (Wide{significand()} << 1) | 1;  // 65 bits, its last one the half
     const Wide product = midpoint * d;                     // 128 or 129 bits
     // Keep the top 64 bits, nudged by one either way.
