@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,15 +27,29 @@ class WindowedX : public ::testing::Test {
     if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_TRUE(xsession_start(session_, 1024, 768, depth));
     if (window_manager != nullptr) {
-      manager_ = spawn({window_manager}, session_.display);
+      manager_ = spawn({window_manager}, session_.display, output_path("manager"));
       ASSERT_GT(manager_, 0);
-      sleep_ms(500);  // managing the screen before the demo's window comes
+      // Managing the screen before the demo's window comes.
+      ASSERT_TRUE(wait_window_manager(session_, kAppearMs))
+          << window_manager << " did not take the screen; it said:\n"
+          << output_of("manager");
     }
     std::vector<std::string> argv{TW_DEMO_WINDOWED};
     argv.insert(argv.end(), options.begin(), options.end());
-    demo_ = spawn(argv, session_.display);
+    demo_ = spawn(argv, session_.display, output_path("demo"));
     ASSERT_GT(demo_, 0);
-    ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_));
+    ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_))
+        << "no demo window; the demo said:\n"
+        << output_of("demo");
+  }
+  // What a program started by the test printed, kept beside the test's own binary.
+  static std::string output_path(const std::string &who) {
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + "." + who + ".log";
+  }
+  static std::string output_of(const std::string &who) {
+    std::ifstream file(output_path(who));
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
   void TearDown() override {
     stop_child(demo_);

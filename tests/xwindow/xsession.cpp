@@ -256,6 +256,25 @@ bool wait_window(XSession &session, const std::string &name, bool has_class, int
   return false;
 }
 
+bool wait_window_manager(XSession &session, int timeout_ms) {
+  Display *d = session.connection;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const int64_t end = now_ms() + timeout_ms;
+  do {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    const bool present = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                            &type, &format, &count, &left, &data) == Success &&
+                         type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    if (present) return true;
+    sleep_ms(20);
+  } while (now_ms() < end);
+  return false;
+}
+
 bool screenshot(XSession &session, Window id, int width, int height, std::vector<uint32_t> &out) {
   XImage *image = XGetImage(session.connection, id, 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);

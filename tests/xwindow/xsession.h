@@ -51,6 +51,9 @@ std::vector<XWindow> windows_named(XSession &session, const std::string &name);
 bool wait_window(XSession &session, const std::string &name, bool has_class, int timeout_ms,
                  XWindow &found);
 bool geometry(XSession &session, Window id, XWindow &out);
+// Polls until a window manager says on the root window that it manages the screen
+// (_NET_SUPPORTING_WM_CHECK); a window mapped before then waits for it to be managed.
+bool wait_window_manager(XSession &session, int timeout_ms);
 
 // The window's pixels from (0, 0) as 0x00RRGGBB with the display's channel bits, each channel
 // widened to 8 bits by shifting (a 5-bit channel c becomes c << 3).
