@@ -39,7 +39,9 @@ uint64_t double_bits(double d) {
   return std::bit_cast<uint64_t>(d);
 }
 
-Extended apply(char op, Extended a, Extended b) {
+// One of the four operations, named by its sign; the same for the software type and the x87's.
+template <typename Number>
+Number apply(char op, Number a, Number b) {
   switch (op) {
     case '+':
       return a + b;
@@ -273,19 +275,6 @@ int32_t x87_nearest(long double x) {
   return result;
 }
 
-long double x87_apply(char op, long double a, long double b) {
-  switch (op) {
-    case '+':
-      return a + b;
-    case '-':
-      return a - b;
-    case '*':
-      return a * b;
-    default:
-      return a / b;
-  }
-}
-
 constexpr int kSamples = 200000;
 
 class AgainstX87 : public testing::Test {
@@ -306,7 +295,7 @@ class AgainstX87 : public testing::Test {
   // Compares one operation with the x87's; counts and reports the first few differences.
   void check(char op, Extended a, Extended b) {
     const Extended got = apply(op, a, b);
-    const Extended want = from_x87(x87_apply(op, as_x87(a), as_x87(b)));
+    const Extended want = from_x87(apply(op, as_x87(a), as_x87(b)));
     ++compared;
     if (!(got.significand == want.significand && got.sign_exponent == want.sign_exponent)) {
       if (++failures <= 5) {
