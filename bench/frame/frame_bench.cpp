@@ -11,13 +11,16 @@
 #include "draw/line.h"
 #include "platform/headless/headless.h"
 
-// The same scene computed with the software extended type (frame_soft.cpp).
+// The same scene computed with the software extended type (frame_soft.cpp), where the compiler
+// has the 128-bit integers it needs: 32-bit x86 has only the x87.
+#if defined(__SIZEOF_INT128__)
 namespace soft {
 extern Framebuffer framebuffer;
 void scene_init();
 void scene_set_steps();
 void scene_draw_frame();
 }  // namespace soft
+#endif
 
 namespace {
 
@@ -76,6 +79,7 @@ void BM_FrameMovingClock(benchmark::State &state) {
   }
 }
 
+#if defined(__SIZEOF_INT128__)
 // The frame with the scene's arithmetic in software, as on machines without the x87.
 void BM_FrameSoftExtended(benchmark::State &state) {
   start_scene(123456789);
@@ -86,6 +90,7 @@ void BM_FrameSoftExtended(benchmark::State &state) {
     benchmark::DoNotOptimize(soft::framebuffer[320 + 240 * kScreenWidth]);
   }
 }
+#endif
 
 void BM_FrameFloor(benchmark::State &state) {
   const std::vector<Line> lines = record_frame_lines();
@@ -139,7 +144,9 @@ double fastest(const std::vector<double> &runs) {
 // (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true).
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FrameMovingClock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+#if defined(__SIZEOF_INT128__)
 BENCHMARK(BM_FrameSoftExtended)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+#endif
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FloorClearOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorLinesOnly)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 // this program can time it beside the x87 one. Its headers come first: the scene's sources then
 // skip their includes and define their state and routines inside the namespace.
 
+#if defined(__SIZEOF_INT128__)
+
 #ifndef TW_SOFT_EXTENDED
 #define TW_SOFT_EXTENDED 1
 #endif
@@ -20,3 +22,5 @@ namespace soft {
 // The timer first, so that the scene finds this namespace's clock.
 #include "demo/scene.cpp"
 }  // namespace soft
+
+#endif
