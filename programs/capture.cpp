@@ -23,31 +23,16 @@ constexpr const char *kUsage =
   std::exit(2);
 }
 
-// A plain decimal number from 0 to limit; anything else is a bad argument.
-bool parse_number(const char *text, const char *end, uint64_t limit, uint64_t &value) {
+// A plain decimal number up to UINT32_MAX; anything else is a bad argument.
+bool parse_number(const char *text, uint64_t &value) {
+  const char *end = text + std::strlen(text);
   if (text == end) return false;
   value = 0;
   for (const char *c = text; c != end; ++c) {
     if (*c < '0' || *c > '9') return false;
     value = value * 10 + static_cast<uint64_t>(*c - '0');
-    if (value > limit) return false;
+    if (value > UINT32_MAX) return false;
   }
-  return true;
-}
-
-bool parse_frames(const char *text, uint32_t &first, uint32_t &last) {
-  const char *end = text + std::strlen(text);
-  const char *dash = std::strchr(text, '-');
-  uint64_t a = 1, b = 0;
-  if (dash == nullptr) {
-    if (!parse_number(text, end, UINT32_MAX, b)) return false;
-  } else if (!parse_number(text, dash, UINT32_MAX, a) ||
-             !parse_number(dash + 1, end, UINT32_MAX, b)) {
-    return false;
-  }
-  if (a == 0 || b < a) return false;
-  first = static_cast<uint32_t>(a);
-  last = static_cast<uint32_t>(b);
   return true;
 }
 
@@ -82,9 +67,9 @@ int main(int argc, char **argv) {
     if (i + 1 >= argc) usage();
     const char *value = argv[++i];
     if (std::strcmp(option, "--ticks") == 0) {
-      if (!parse_number(value, value + std::strlen(value), UINT32_MAX, ticks)) usage();
+      if (!parse_number(value, ticks)) usage();
     } else if (std::strcmp(option, "--frames") == 0) {
-      if (!parse_frames(value, settings.first_frame, settings.last_frame)) usage();
+      if (!capture_parse_frames(value, &settings.first_frame, &settings.last_frame)) usage();
     } else if (std::strcmp(option, "--out") == 0) {
       if (*value == '\0') usage();
       settings.directory = value;
