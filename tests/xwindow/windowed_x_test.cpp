@@ -29,7 +29,7 @@ class WindowedX : public ::testing::Test {
     if (window_manager != nullptr) {
       manager_ = spawn({window_manager}, session_.display, output_path("manager"));
       ASSERT_GT(manager_, 0);
-      // Managing the screen before the demo's window comes.
+      // Managing the screen, and handling what comes to it, before the demo's window comes.
       ASSERT_TRUE(wait_window_manager(session_, kAppearMs))
           << window_manager << " did not take the screen; it said:\n"
           << output_of("manager");
@@ -230,12 +230,9 @@ TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
 
 // Under a window manager, which keeps Alt+Space for its own menu, a right click opens the
 // chooser, and its keys work there too; the manager's menu leaves the demo running.
-// Disabled: on a freshly set-up machine the demo's window under openbox has first come more than
-// a minute after the demo started (every later run on the same machine passes in two seconds);
-// until that is understood it is run by hand with --gtest_also_run_disabled_tests.
-TEST_F(WindowedX, DISABLED_UnderAWindowManagerARightClickOpensTheChooser) {
+TEST_F(WindowedX, UnderAWindowManagerARightClickOpensTheChooser) {
   if (!tool_exists("openbox")) GTEST_SKIP() << "needs openbox";
-  start(24, {}, "openbox");
+  ASSERT_NO_FATAL_FAILURE(start(24, {}, "openbox"));
   sleep_ms(300);
   run({"xdotool", "mousemove", "400", "400", "click", "3"}, session_.display);
   XWindow chooser{};

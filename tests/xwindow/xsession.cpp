@@ -256,23 +256,55 @@ bool wait_window(XSession &session, const std::string &name, bool has_class, int
   return false;
 }
 
+namespace {
+
+// The property holds at least one item of this type.
+bool has_property(Display *d, Window id, Atom property, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char *data = nullptr;
+  const bool present = XGetWindowProperty(d, id, property, 0, 1, False, type, &actual, &format,
+                                          &count, &left, &data) == Success &&
+                       actual == type && count > 0;
+  if (data != nullptr) XFree(data);
+  return present;
+}
+
+}  // namespace
+
 bool wait_window_manager(XSession &session, int timeout_ms) {
   Display *d = session.connection;
+  const Window root = DefaultRootWindow(d);
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   const int64_t end = now_ms() + timeout_ms;
-  do {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char *data = nullptr;
-    const bool present = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
-                                            &type, &format, &count, &left, &data) == Success &&
-                         type == XA_WINDOW && count == 1;
-    if (data != nullptr) XFree(data);
-    if (present) return true;
+  while (!has_property(d, root, check, XA_WINDOW)) {
+    if (now_ms() >= end) return false;
     sleep_ms(20);
-  } while (now_ms() < end);
-  return false;
+  }
+  // The check comes early in a manager's start-up. What it reads from the display before its
+  // event loop runs (openbox: a window's map request) can wait there until some later event
+  // wakes it; it is ready once it answers a request of ours, asked again until it does.
+  const Atom request = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  const Window probe = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  bool answered = false;
+  while (!answered && now_ms() < end) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = probe;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+    for (int i = 0; i < 5 && !answered; ++i) {
+      sleep_ms(20);
+      answered = has_property(d, probe, extents, XA_CARDINAL);
+    }
+  }
+  XDestroyWindow(d, probe);
+  XSync(d, False);
+  return answered;
 }
 
 bool screenshot(XSession &session, Window id, int width, int height, std::vector<uint32_t> &out) {

@@ -52,7 +52,8 @@ bool wait_window(XSession &session, const std::string &name, bool has_class, int
                  XWindow &found);
 bool geometry(XSession &session, Window id, XWindow &out);
 // Polls until a window manager says on the root window that it manages the screen
-// (_NET_SUPPORTING_WM_CHECK); a window mapped before then waits for it to be managed.
+// (_NET_SUPPORTING_WM_CHECK) and then answers requests (_NET_REQUEST_FRAME_EXTENTS): a window
+// mapped before then may wait for it to be managed.
 bool wait_window_manager(XSession &session, int timeout_ms);
 
 // The window's pixels from (0, 0) as 0x00RRGGBB with the display's channel bits, each channel
