@@ -22,9 +22,12 @@ constexpr int64_t kTolerance = 640 * 480 / 100;
 
 class WindowedX : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  }
+  // A failure here ends the test: call it through ASSERT_NO_FATAL_FAILURE.
   void start(int depth, const std::vector<std::string> &options = {},
              const char *window_manager = nullptr) {
-    if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     ASSERT_TRUE(xsession_start(session_, 1024, 768, depth));
     if (window_manager != nullptr) {
       manager_ = spawn({window_manager}, session_.display, output_path("manager"));
@@ -97,7 +100,7 @@ class WindowedX : public ::testing::Test {
 };
 
 TEST_F(WindowedX, Depth24ShowsDemoFramesInACentredWindowAndEscapeEndsWithZero) {
-  start(24);
+  ASSERT_NO_FATAL_FAILURE(start(24));
   EXPECT_EQ(window_.width, 640);
   EXPECT_EQ(window_.height, 480);
   EXPECT_EQ(window_.x, 192);
@@ -108,7 +111,7 @@ TEST_F(WindowedX, Depth24ShowsDemoFramesInACentredWindowAndEscapeEndsWithZero) {
 }
 
 TEST_F(WindowedX, Depth16ShowsFramesInFiveSixFiveAndClosingTheWindowEndsWithZero) {
-  start(16);
+  ASSERT_NO_FATAL_FAILURE(start(16));
   expect_demo_frames(0xF8FCF8);
   send_delete(session_, window_.id);
   expect_exit_within(kEndMs, 0);
@@ -133,7 +136,7 @@ int brightness(uint32_t rgb) {
 // At depth 16, a right click opens the chooser, its entries stand out from their background,
 // and a click on the middle entry (its three entries are of one height) doubles the window.
 TEST_F(WindowedX, RightClickOpensAReadableChooserAndZoomTwoDoublesTheWindow) {
-  start(16);
+  ASSERT_NO_FATAL_FAILURE(start(16));
   // Once the demo is running: a click in the very instant the window appears can go astray.
   sleep_ms(300);
   run({"xdotool", "mousemove", "300", "300", "click", "3"}, session_.display);
@@ -171,7 +174,7 @@ TEST_F(WindowedX, RightClickOpensAReadableChooserAndZoomTwoDoublesTheWindow) {
 // screen's but its corners are far off it, and the chooser still opens on the screen; Escape
 // there abandons the choice and leaves the demo running; Zoom 1 x 1 brings the window back.
 TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack) {
-  start(24);
+  ASSERT_NO_FATAL_FAILURE(start(24));
   const XWindow opened = window_;
   XWindow chooser{};
   key("alt+space");
@@ -204,7 +207,7 @@ TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack
 // The chooser is centred over the part of the window on the screen, and over the screen when
 // none of it is there.
 TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
-  start(24);
+  ASSERT_NO_FATAL_FAILURE(start(24));
   struct Placement {
     int x, y;                // where the window is moved to
     int centre_x, centre_y;  // the centre the chooser should have
@@ -253,7 +256,7 @@ TEST_F(WindowedX, UnderAWindowManagerARightClickOpensTheChooser) {
 
 // --zoom applies the entry's zoom right after the open.
 TEST_F(WindowedX, ZoomOnTheCommandLineOpensZoomed) {
-  start(24, {"--zoom", "2"});
+  ASSERT_NO_FATAL_FAILURE(start(24, {"--zoom", "2"}));
   ASSERT_TRUE(wait_geometry(1280, 960));
   EXPECT_EQ(window_.x, -128);
   EXPECT_EQ(window_.y, -96);
