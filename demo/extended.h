@@ -24,8 +24,11 @@
 #endif
 
 struct Extended {
-  uint64_t significand;    // bit 63 set for every nonzero finite value and for infinities
-  uint16_t sign_exponent;  // sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs
+  uint64_t significand;  // bit 63 set for every nonzero finite value and for infinities
+  // Sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs; the bits above 15 always zero.
+  // A full word, where the x87 stores two bytes: the padding after them is there anyway, and
+  // 16-bit operations cost the compiler extensions and partial writes on every operation.
+  uint32_t sign_exponent;
 
   Extended() = default;
   constexpr Extended(float value);
@@ -64,7 +67,7 @@ constexpr Extended widen(uint64_t bits) {
       static_cast<uint16_t>((bits >> (kFraction + kExponent - 15)) & kExtendedSign);
   const uint32_t exponent = (bits >> kFraction) & kTop;
   const uint64_t fraction = bits & ((uint64_t{1} << kFraction) - 1);
-  if (exponent - 1 < kTop - 1)  // normal
+  if (exponent - 1 < kTop - 1) [[likely]]  // normal
     return extended_from_bits(kExtendedOne | fraction << (63 - kFraction),
                               sign | (exponent - kBias + kExtendedBias));
   if (exponent == kTop) {  // infinity, or a NaN made quiet as the x87's load does
@@ -117,7 +120,7 @@ constexpr uint64_t narrow(Extended value) {
   constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
   constexpr uint32_t kTop = (1u << kExponent) - 1;
   const int32_t target = (value.sign_exponent & kExtendedTop) - kExtendedBias + kBias;
-  if (static_cast<uint32_t>(target - 1) >= kTop - 1)
+  if (static_cast<uint32_t>(target - 1) >= kTop - 1) [[unlikely]]
     return narrow_rare<kFraction, kExponent>(value);
   const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
   const uint64_t kept = value.significand >> (63 - kFraction);
@@ -172,11 +175,12 @@ constexpr Extended out_of_range(uint16_t sign, int32_t exponent) {
 [[gnu::always_inline]] constexpr Extended round_words(uint16_t sign, int32_t exponent,
                                                       uint64_t high, uint64_t rest) {
   high += rounds_up(high, rest);
-  if (high == 0) {  // all ones rounded up
+  if (high == 0) [[unlikely]] {  // all ones rounded up
     high = kExtendedOne;
     ++exponent;
   }
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) return out_of_range(sign, exponent);
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
+    return out_of_range(sign, exponent);
   return extended_from_bits(high, sign | static_cast<uint16_t>(exponent));
 }
 
@@ -254,7 +258,7 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea == kExtendedTop || eb == kExtendedTop)
+  if (ea == kExtendedTop || eb == kExtendedTop) [[unlikely]]
     return extended_detail::special_value(
         extended_detail::add_special(a.significand, a.sign_exponent, b.significand,
                                      b.sign_exponent),
@@ -285,7 +289,8 @@ constexpr Extended operator-(Extended a) {
     low = (B >> 1) | (B & 1);
   }
   // An exact zero is +0 unless both were -0, in round to nearest.
-  if (A == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
+  if (A == 0) [[unlikely]]
+    return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
   const uint16_t sign = big.sign_exponent & kExtendedSign;
   int32_t exponent = static_cast<int32_t>(e_big);
   uint64_t result, rest;
@@ -302,7 +307,7 @@ constexpr Extended operator-(Extended a) {
     rest = 0 - low;
     // Only operands at most one place apart can cancel more than the leading bit, and then the
     // difference is exact in the two words.
-    if (difference == 0) {
+    if (difference == 0) [[unlikely]] {
       if (rest == 0) return extended_from_bits(0, 0);
       return extended_detail::round_words(sign, exponent - 64, rest, 0);
     }
@@ -321,13 +326,24 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) {
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) [[unlikely]] {
     // A zero times a finite value is no rarity (a corner on an axis): it stays inline.
     if (ea != kExtendedTop && eb != kExtendedTop) return extended_from_bits(0, sign);
     return extended_detail::special_value(
         extended_detail::multiply_special(a.significand, a.sign_exponent, b.significand,
                                           b.sign_exponent),
         a, b);
+  }
+  // Two significands of 32 bits or fewer (widened floats and int32s, and their products with
+  // each other) multiply exactly in 64 bits: nothing to round.
+  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0) {
+    const uint64_t product = (a.significand >> 32) * (b.significand >> 32);
+    const uint32_t shift = static_cast<uint32_t>(product >> 63) ^ 1;
+    const int32_t exponent =
+        static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(shift);
+    if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
+      return extended_detail::out_of_range(sign, exponent);
+    return extended_from_bits(product << shift, sign | static_cast<uint16_t>(exponent));
   }
   // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
   uint64_t high = 0, low = 0;
@@ -342,7 +358,7 @@ constexpr Extended operator-(Extended a) {
 
 [[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) [[unlikely]]
     return extended_detail::special_value(
         extended_detail::divide_special(a.significand, a.sign_exponent, b.significand,
                                         b.sign_exponent),
@@ -358,7 +374,7 @@ constexpr Extended operator-(Extended a) {
   q += remainder > d - remainder;
   const int32_t exponent = static_cast<int32_t>(ea) - static_cast<int32_t>(eb) + kExtendedBias -
                            static_cast<int32_t>(below);
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u)
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
     return extended_detail::out_of_range(sign, exponent);
   return extended_from_bits(q, sign | static_cast<uint16_t>(exponent));
 }
