@@ -263,17 +263,13 @@ constexpr Extended operator-(Extended a) {
         extended_detail::add_special(a.significand, a.sign_exponent, b.significand,
                                      b.sign_exponent),
         a, b);
-  // The larger magnitude first, so that a difference never goes negative. Which one is larger
-  // is data, and a mispredicted branch on it costs more than the whole addition: masks choose.
-  const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
-  const uint64_t swap = 0 - static_cast<uint64_t>(key_b > key_a);
-  const uint64_t flip = (a.significand ^ b.significand) & swap;
-  const uint32_t flip_exponent = (ea ^ eb) & static_cast<uint32_t>(swap);
-  const Extended big = extended_from_bits(
-      a.significand ^ flip,
-      a.sign_exponent ^ ((a.sign_exponent ^ b.sign_exponent) & static_cast<uint16_t>(swap)));
-  const Extended small = extended_from_bits(b.significand ^ flip, 0);
-  const uint32_t e_big = ea ^ flip_exponent, d = e_big - (eb ^ flip_exponent);
+  // The larger magnitude first, so that a difference never goes negative. Plain selections,
+  // which the compiler may branch on: masks that keep the code branch-free measured slower in
+  // the scene, as did masks choosing between the sum and the difference below.
+  const bool swap = (Wide{eb} << 64 | b.significand) > (Wide{ea} << 64 | a.significand);
+  const Extended big = swap ? b : a;
+  const Extended small = extended_from_bits(swap ? a.significand : b.significand, 0);
+  const uint32_t e_big = swap ? eb : ea, d = e_big - (swap ? ea : eb);
   // Past 65 places the small one is under a quarter of the big one's last place (under a half
   // of the place below, should the difference drop one): rounding to nearest keeps the big one.
   if (d > 65) return big;
@@ -297,11 +293,11 @@ constexpr Extended operator-(Extended a) {
   if (((a.sign_exponent ^ b.sign_exponent) & kExtendedSign) == 0) {
     // A carry out of 64 bits moves everything one place down; it needs d < 64, where low ends
     // in a zero, so no bit is lost.
-    const uint64_t sum = A + high, carry = sum < A, keep = carry - 1;
-    result = ((sum >> 1) | kExtendedOne) & ~keep;
-    result |= sum & keep;
-    rest = (((sum << 63) | (low >> 1)) & ~keep) | (low & keep);
-    exponent += static_cast<int32_t>(carry);
+    const uint64_t sum = A + high;
+    const bool carry = sum < A;
+    result = carry ? (sum >> 1) | kExtendedOne : sum;
+    rest = carry ? (sum << 63) | (low >> 1) : low;
+    exponent += carry;
   } else {
     const uint64_t difference = A - high - (low != 0);
     rest = 0 - low;
