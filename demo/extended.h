@@ -204,21 +204,14 @@ constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &
 #endif
 }
 
-// q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
-// 32-bit digits from 64-bit hardware divisions (the shape of Knuth's algorithm D): WebAssembly
-// and ARM64 have no 128-by-64 division, and a library call for it costs several times more.
-constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, uint64_t &remainder) {
+// divide_wide's way for a divisor of more than 32 bits: two 32-bit digits from 64-bit hardware
+// divisions, each estimate corrected (the shape of Knuth's algorithm D). Out of line: the scene
+// divides by widened int32s alone.
+[[gnu::noinline]] constexpr uint64_t divide_long(uint64_t high, uint64_t low, uint64_t divisor,
+                                                 uint64_t &remainder) {
   constexpr uint64_t kDigit = uint64_t{1} << 32;
   const uint64_t d1 = divisor >> 32, d0 = divisor & (kDigit - 1);
   const uint64_t n1 = low >> 32, n0 = low & (kDigit - 1);
-  // A divisor widened from an int32 (or a float) is a single digit: each digit's estimate is
-  // then exact, and the corrections below have nothing to do.
-  if (d0 == 0) {
-    const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | n1;
-    const uint64_t bottom = middle / d1;
-    remainder = ((middle - bottom * d1) << 32) | n0;
-    return (top << 32) | bottom;
-  }
   uint64_t q1 = high / d1, rest = high - q1 * d1;
   while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
     --q1;
@@ -235,6 +228,21 @@ constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, ui
   }
   remainder = (middle << 32) + n0 - q0 * divisor;
   return (q1 << 32) | q0;
+}
+
+// q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
+// 32-bit digits: WebAssembly and ARM64 have no 128-by-64 division, and a library call for it
+// costs several times more.
+[[gnu::always_inline]] constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor,
+                                                      uint64_t &remainder) {
+  // A divisor widened from an int32 (or a float) is a single digit.
+  if ((divisor & 0xFFFFFFFFu) != 0) [[unlikely]]
+    return divide_long(high, low, divisor, remainder);
+  const uint64_t d1 = divisor >> 32;
+  const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | (low >> 32);
+  const uint64_t bottom = middle / d1;
+  remainder = ((middle - bottom * d1) << 32) | (low & 0xFFFFFFFFu);
+  return (top << 32) | bottom;
 }
 
 }  // namespace extended_detail
