@@ -42,7 +42,7 @@ inline constexpr uint16_t kExtendedBias = 16383;
 inline constexpr uint16_t kExtendedTop = 0x7FFF;  // the exponent of infinities and NaNs
 inline constexpr uint64_t kExtendedOne = uint64_t{1} << 63;
 
-constexpr Extended extended_from_bits(uint64_t significand, uint16_t sign_exponent) {
+constexpr Extended extended_from_bits(uint64_t significand, uint32_t sign_exponent) {
   Extended e{};
   e.significand = significand;
   e.sign_exponent = sign_exponent;
@@ -171,11 +171,13 @@ constexpr Extended out_of_range(uint16_t sign, int32_t exponent) {
 }
 
 // Rounds the exact result's significand, `high` with its leading one at bit 63 and `rest` the
-// bits below it (any bits already lost standing in its lowest one), at its biased exponent.
+// bits below it (any bits already lost standing in its lowest one), at its biased exponent. A
+// sum of two zeros comes here too, as zero words: it stays a zero of its sign.
 [[gnu::always_inline]] constexpr Extended round_words(uint16_t sign, int32_t exponent,
                                                       uint64_t high, uint64_t rest) {
   high += rounds_up(high, rest);
-  if (high == 0) [[unlikely]] {  // all ones rounded up
+  if (high == 0) [[unlikely]] {  // all ones rounded up, which needs a rest; or zero
+    if (rest == 0) return extended_from_bits(0, sign);
     high = kExtendedOne;
     ++exponent;
   }
@@ -292,9 +294,8 @@ constexpr Extended operator-(Extended a) {
   } else if (d == 65) {
     low = (B >> 1) | (B & 1);
   }
-  // An exact zero is +0 unless both were -0, in round to nearest.
-  if (A == 0) [[unlikely]]
-    return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
+  // Two zeros: the sum keeps their sign, the difference is +0 (in round to nearest); the
+  // rare branches below give both.
   const uint16_t sign = big.sign_exponent & kExtendedSign;
   int32_t exponent = static_cast<int32_t>(e_big);
   uint64_t result, rest;
