@@ -13,8 +13,8 @@
 // - infinities follow IEEE rules, and every operation that gives a NaN gives the x87's default
 //   one (sign set, significand 0xC000000000000000); a NaN operand's payload is not kept.
 //
-// The hot paths are inline and branch only where the rounding needs it; the rare operands
-// (zeros in products and quotients, infinities, NaNs) go to out-of-line code.
+// The hot paths are inline; the rare operands (zeros in quotients, infinities, NaNs) and
+// divisors of more than 32 bits go to out-of-line code.
 
 #include <bit>
 #include <cstdint>
@@ -207,8 +207,8 @@ constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &
 }
 
 // divide_wide's way for a divisor of more than 32 bits: two 32-bit digits from 64-bit hardware
-// divisions, each estimate corrected (the shape of Knuth's algorithm D). Out of line: the scene
-// divides by widened int32s alone.
+// divisions, each estimate corrected (the shape of Knuth's algorithm D). Out of line: the
+// scene's divisors (widened int32s and short constants) all take the short way.
 [[gnu::noinline]] constexpr uint64_t divide_long(uint64_t high, uint64_t low, uint64_t divisor,
                                                  uint64_t &remainder) {
   constexpr uint64_t kDigit = uint64_t{1} << 32;
