@@ -13,8 +13,8 @@
 // - infinities follow IEEE rules, and every operation that gives a NaN gives the x87's default
 //   one (sign set, significand 0xC000000000000000); a NaN operand's payload is not kept.
 //
-// The hot paths are inline and branch only where the rounding needs it; the rare operands
-// (zeros in products and quotients, infinities, NaNs) go to out-of-line code.
+// The hot paths are inline; the rare operands (zeros in quotients, infinities, NaNs) and
+// divisors of more than 32 bits go to out-of-line code.
 
 #include <bit>
 #include <cstdint>
@@ -24,8 +24,11 @@
 #endif
 
 struct Extended {
-  uint64_t significand;    // bit 63 set for every nonzero finite value and for infinities
-  uint16_t sign_exponent;  // sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs
+  uint64_t significand;  // bit 63 set for every nonzero finite value and for infinities
+  // Sign in bit 15; 0 for zero, 0x7FFF for infinities and NaNs; the bits above 15 always zero.
+  // A full word, where the x87 stores two bytes: the padding after them is there anyway, and
+  // 16-bit operations cost the compiler extensions and partial writes on every operation.
+  uint32_t sign_exponent;
 
   Extended() = default;
   constexpr Extended(float value);
@@ -39,7 +42,7 @@ inline constexpr uint16_t kExtendedBias = 16383;
 inline constexpr uint16_t kExtendedTop = 0x7FFF;  // the exponent of infinities and NaNs
 inline constexpr uint64_t kExtendedOne = uint64_t{1} << 63;
 
-constexpr Extended extended_from_bits(uint64_t significand, uint16_t sign_exponent) {
+constexpr Extended extended_from_bits(uint64_t significand, uint32_t sign_exponent) {
   Extended e{};
   e.significand = significand;
   e.sign_exponent = sign_exponent;
@@ -64,7 +67,7 @@ constexpr Extended widen(uint64_t bits) {
       static_cast<uint16_t>((bits >> (kFraction + kExponent - 15)) & kExtendedSign);
   const uint32_t exponent = (bits >> kFraction) & kTop;
   const uint64_t fraction = bits & ((uint64_t{1} << kFraction) - 1);
-  if (exponent - 1 < kTop - 1)  // normal
+  if (exponent - 1 < kTop - 1) [[likely]]  // normal
     return extended_from_bits(kExtendedOne | fraction << (63 - kFraction),
                               sign | (exponent - kBias + kExtendedBias));
   if (exponent == kTop) {  // infinity, or a NaN made quiet as the x87's load does
@@ -117,7 +120,7 @@ constexpr uint64_t narrow(Extended value) {
   constexpr int32_t kBias = (1 << (kExponent - 1)) - 1;
   constexpr uint32_t kTop = (1u << kExponent) - 1;
   const int32_t target = (value.sign_exponent & kExtendedTop) - kExtendedBias + kBias;
-  if (static_cast<uint32_t>(target - 1) >= kTop - 1)
+  if (static_cast<uint32_t>(target - 1) >= kTop - 1) [[unlikely]]
     return narrow_rare<kFraction, kExponent>(value);
   const uint64_t sign = static_cast<uint64_t>(value.sign_exponent >> 15) << (kFraction + kExponent);
   const uint64_t kept = value.significand >> (63 - kFraction);
@@ -168,15 +171,18 @@ constexpr Extended out_of_range(uint16_t sign, int32_t exponent) {
 }
 
 // Rounds the exact result's significand, `high` with its leading one at bit 63 and `rest` the
-// bits below it (any bits already lost standing in its lowest one), at its biased exponent.
+// bits below it (any bits already lost standing in its lowest one), at its biased exponent. A
+// sum of two zeros comes here too, as zero words: it stays a zero of its sign.
 [[gnu::always_inline]] constexpr Extended round_words(uint16_t sign, int32_t exponent,
                                                       uint64_t high, uint64_t rest) {
   high += rounds_up(high, rest);
-  if (high == 0) {  // all ones rounded up
+  if (high == 0) [[unlikely]] {  // all ones rounded up, which needs a rest; or zero
+    if (rest == 0) return extended_from_bits(0, sign);
     high = kExtendedOne;
     ++exponent;
   }
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) return out_of_range(sign, exponent);
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
+    return out_of_range(sign, exponent);
   return extended_from_bits(high, sign | static_cast<uint16_t>(exponent));
 }
 
@@ -200,21 +206,14 @@ constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &
 #endif
 }
 
-// q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
-// 32-bit digits from 64-bit hardware divisions (the shape of Knuth's algorithm D): WebAssembly
-// and ARM64 have no 128-by-64 division, and a library call for it costs several times more.
-constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, uint64_t &remainder) {
+// divide_wide's way for a divisor of more than 32 bits: two 32-bit digits from 64-bit hardware
+// divisions, each estimate corrected (the shape of Knuth's algorithm D). Out of line: the
+// scene's divisors (widened int32s and short constants) all take the short way.
+[[gnu::noinline]] constexpr uint64_t divide_long(uint64_t high, uint64_t low, uint64_t divisor,
+                                                 uint64_t &remainder) {
   constexpr uint64_t kDigit = uint64_t{1} << 32;
   const uint64_t d1 = divisor >> 32, d0 = divisor & (kDigit - 1);
   const uint64_t n1 = low >> 32, n0 = low & (kDigit - 1);
-  // A divisor widened from an int32 (or a float) is a single digit: each digit's estimate is
-  // then exact, and the corrections below have nothing to do.
-  if (d0 == 0) {
-    const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | n1;
-    const uint64_t bottom = middle / d1;
-    remainder = ((middle - bottom * d1) << 32) | n0;
-    return (top << 32) | bottom;
-  }
   uint64_t q1 = high / d1, rest = high - q1 * d1;
   while (q1 >= kDigit || q1 * d0 > ((rest << 32) | n1)) {
     --q1;
@@ -231,6 +230,21 @@ constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor, ui
   }
   remainder = (middle << 32) + n0 - q0 * divisor;
   return (q1 << 32) | q0;
+}
+
+// q = (high:low) / divisor and its remainder, for high < divisor and divisor >= 2^63, in two
+// 32-bit digits: WebAssembly and ARM64 have no 128-by-64 division, and a library call for it
+// costs several times more.
+[[gnu::always_inline]] constexpr uint64_t divide_wide(uint64_t high, uint64_t low, uint64_t divisor,
+                                                      uint64_t &remainder) {
+  // A divisor widened from an int32 (or a float) is a single digit.
+  if ((divisor & 0xFFFFFFFFu) != 0) [[unlikely]]
+    return divide_long(high, low, divisor, remainder);
+  const uint64_t d1 = divisor >> 32;
+  const uint64_t top = high / d1, middle = ((high - top * d1) << 32) | (low >> 32);
+  const uint64_t bottom = middle / d1;
+  remainder = ((middle - bottom * d1) << 32) | (low & 0xFFFFFFFFu);
+  return (top << 32) | bottom;
 }
 
 }  // namespace extended_detail
@@ -254,22 +268,18 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
   using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea == kExtendedTop || eb == kExtendedTop)
+  if (ea == kExtendedTop || eb == kExtendedTop) [[unlikely]]
     return extended_detail::special_value(
         extended_detail::add_special(a.significand, a.sign_exponent, b.significand,
                                      b.sign_exponent),
         a, b);
-  // The larger magnitude first, so that a difference never goes negative. Which one is larger
-  // is data, and a mispredicted branch on it costs more than the whole addition: masks choose.
-  const Wide key_a = Wide{ea} << 64 | a.significand, key_b = Wide{eb} << 64 | b.significand;
-  const uint64_t swap = 0 - static_cast<uint64_t>(key_b > key_a);
-  const uint64_t flip = (a.significand ^ b.significand) & swap;
-  const uint32_t flip_exponent = (ea ^ eb) & static_cast<uint32_t>(swap);
-  const Extended big = extended_from_bits(
-      a.significand ^ flip,
-      a.sign_exponent ^ ((a.sign_exponent ^ b.sign_exponent) & static_cast<uint16_t>(swap)));
-  const Extended small = extended_from_bits(b.significand ^ flip, 0);
-  const uint32_t e_big = ea ^ flip_exponent, d = e_big - (eb ^ flip_exponent);
+  // The larger magnitude first, so that a difference never goes negative. Plain selections,
+  // which the compiler may branch on: masks that keep the code branch-free measured slower in
+  // the scene, as did masks choosing between the sum and the difference below.
+  const bool swap = (Wide{eb} << 64 | b.significand) > (Wide{ea} << 64 | a.significand);
+  const Extended big = swap ? b : a;
+  const Extended small = extended_from_bits(swap ? a.significand : b.significand, 0);
+  const uint32_t e_big = swap ? eb : ea, d = e_big - (swap ? ea : eb);
   // Past 65 places the small one is under a quarter of the big one's last place (under a half
   // of the place below, should the difference drop one): rounding to nearest keeps the big one.
   if (d > 65) return big;
@@ -284,25 +294,25 @@ constexpr Extended operator-(Extended a) {
   } else if (d == 65) {
     low = (B >> 1) | (B & 1);
   }
-  // An exact zero is +0 unless both were -0, in round to nearest.
-  if (A == 0) return extended_from_bits(0, a.sign_exponent & b.sign_exponent & kExtendedSign);
+  // Two zeros: the sum keeps their sign, the difference is +0 (in round to nearest); the
+  // rare branches below give both.
   const uint16_t sign = big.sign_exponent & kExtendedSign;
   int32_t exponent = static_cast<int32_t>(e_big);
   uint64_t result, rest;
   if (((a.sign_exponent ^ b.sign_exponent) & kExtendedSign) == 0) {
     // A carry out of 64 bits moves everything one place down; it needs d < 64, where low ends
     // in a zero, so no bit is lost.
-    const uint64_t sum = A + high, carry = sum < A, keep = carry - 1;
-    result = ((sum >> 1) | kExtendedOne) & ~keep;
-    result |= sum & keep;
-    rest = (((sum << 63) | (low >> 1)) & ~keep) | (low & keep);
-    exponent += static_cast<int32_t>(carry);
+    const uint64_t sum = A + high;
+    const bool carry = sum < A;
+    result = carry ? (sum >> 1) | kExtendedOne : sum;
+    rest = carry ? (sum << 63) | (low >> 1) : low;
+    exponent += carry;
   } else {
     const uint64_t difference = A - high - (low != 0);
     rest = 0 - low;
     // Only operands at most one place apart can cancel more than the leading bit, and then the
     // difference is exact in the two words.
-    if (difference == 0) {
+    if (difference == 0) [[unlikely]] {
       if (rest == 0) return extended_from_bits(0, 0);
       return extended_detail::round_words(sign, exponent - 64, rest, 0);
     }
@@ -321,13 +331,24 @@ constexpr Extended operator-(Extended a) {
 [[gnu::always_inline]] constexpr Extended operator*(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) {
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) [[unlikely]] {
     // A zero times a finite value is no rarity (a corner on an axis): it stays inline.
     if (ea != kExtendedTop && eb != kExtendedTop) return extended_from_bits(0, sign);
     return extended_detail::special_value(
         extended_detail::multiply_special(a.significand, a.sign_exponent, b.significand,
                                           b.sign_exponent),
         a, b);
+  }
+  // Two significands of 32 bits or fewer (widened floats and int32s, and their products with
+  // each other) multiply exactly in 64 bits: nothing to round.
+  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0) {
+    const uint64_t product = (a.significand >> 32) * (b.significand >> 32);
+    const uint32_t shift = static_cast<uint32_t>(product >> 63) ^ 1;
+    const int32_t exponent =
+        static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(shift);
+    if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
+      return extended_detail::out_of_range(sign, exponent);
+    return extended_from_bits(product << shift, sign | static_cast<uint16_t>(exponent));
   }
   // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
   uint64_t high = 0, low = 0;
@@ -342,7 +363,7 @@ constexpr Extended operator-(Extended a) {
 
 [[gnu::always_inline]] constexpr Extended operator/(Extended a, Extended b) {
   const uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
-  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u)
+  if (ea - 1 >= kExtendedTop - 1u || eb - 1 >= kExtendedTop - 1u) [[unlikely]]
     return extended_detail::special_value(
         extended_detail::divide_special(a.significand, a.sign_exponent, b.significand,
                                         b.sign_exponent),
@@ -358,7 +379,7 @@ constexpr Extended operator-(Extended a) {
   q += remainder > d - remainder;
   const int32_t exponent = static_cast<int32_t>(ea) - static_cast<int32_t>(eb) + kExtendedBias -
                            static_cast<int32_t>(below);
-  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u)
+  if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
     return extended_detail::out_of_range(sign, exponent);
   return extended_from_bits(q, sign | static_cast<uint16_t>(exponent));
 }

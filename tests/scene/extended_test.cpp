@@ -387,6 +387,28 @@ TEST_F(AgainstX87, ProductsOnTies) {
   }
 }
 
+// Significands of at most 32 bits (widened floats and int32s) multiply exactly in one word;
+// a single bit more on either side takes the rounding path. Both, with zero operands and with
+// products on either side of the overflow.
+TEST_F(AgainstX87, ProductsOfShortSignificands) {
+  auto short_significand = [&](int width) {  // exactly width bits wide, its last one set
+    const uint64_t m = (random() >> (64 - width)) | (uint64_t{1} << (width - 1)) | 1;
+    return m << (64 - width);
+  };
+  for (int i = 0; i < kSamples; ++i) {
+    const int width_a = 1 + static_cast<int>(below(33)), width_b = 1 + static_cast<int>(below(33));
+    const bool high = i % 3 == 0;  // the product's exponent around the largest finite one's
+    auto exponent = [&] {
+      return high ? kExtendedBias + 8190 + below(4) : kExtendedBias - 20 + below(41);
+    };
+    Extended a = bits(short_significand(width_a), sign() | static_cast<uint16_t>(exponent()));
+    const Extended b = bits(short_significand(width_b), sign() | static_cast<uint16_t>(exponent()));
+    if (i % 10 == 0) a = bits(0, sign());
+    check('*', a, b);
+    check('*', b, a);
+  }
+}
+
 // Dividends built from a quotient that lies on, or one bit off, the midpoint between two
 // neighbours, and exact quotients; every other divisor is at most 32 bits wide, as one widened
 // from an int32 or a float is, which the division takes a shorter way.
