@@ -22,8 +22,8 @@ bool is_zero(Extended value) {
 
 }  // namespace
 
-Special add_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                    uint16_t b_sign_exponent) {
+Special add_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                    uint32_t b_sign_exponent) {
   const Extended a = extended_from_bits(a_significand, a_sign_exponent);
   const Extended b = extended_from_bits(b_significand, b_sign_exponent);
   if (is_nan(a) || is_nan(b)) return Special::kNan;
@@ -32,8 +32,8 @@ Special add_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b
   return is_infinite(a) ? Special::kFirst : Special::kSecond;
 }
 
-Special multiply_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                         uint16_t b_sign_exponent) {
+Special multiply_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                         uint32_t b_sign_exponent) {
   const Extended a = extended_from_bits(a_significand, a_sign_exponent);
   const Extended b = extended_from_bits(b_significand, b_sign_exponent);
   if (is_nan(a) || is_nan(b)) return Special::kNan;
@@ -42,8 +42,8 @@ Special multiply_special(uint64_t a_significand, uint16_t a_sign_exponent, uint6
   return Special::kZero;
 }
 
-Special divide_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                       uint16_t b_sign_exponent) {
+Special divide_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                       uint32_t b_sign_exponent) {
   const Extended a = extended_from_bits(a_significand, a_sign_exponent);
   const Extended b = extended_from_bits(b_significand, b_sign_exponent);
   if (is_nan(a) || is_nan(b)) return Special::kNan;

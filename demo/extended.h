@@ -140,12 +140,12 @@ constexpr Extended from_magnitude(uint32_t magnitude, uint16_t sign) {
 // The rare operands' answers, as which one to give: on WebAssembly a struct passed to or
 // returned from a call lives in memory, and the hot paths would pay for that on every operation.
 enum class Special : uint32_t { kFirst, kSecond, kNan, kInfinity, kZero };
-Special add_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                    uint16_t b_sign_exponent);
-Special multiply_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                         uint16_t b_sign_exponent);
-Special divide_special(uint64_t a_significand, uint16_t a_sign_exponent, uint64_t b_significand,
-                       uint16_t b_sign_exponent);
+Special add_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                    uint32_t b_sign_exponent);
+Special multiply_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                         uint32_t b_sign_exponent);
+Special divide_special(uint64_t a_significand, uint32_t a_sign_exponent, uint64_t b_significand,
+                       uint32_t b_sign_exponent);
 
 constexpr Extended special_value(Special which, Extended a, Extended b) {
   const uint16_t sign = (a.sign_exponent ^ b.sign_exponent) & kExtendedSign;
@@ -339,20 +339,14 @@ constexpr Extended operator-(Extended a) {
                                           b.sign_exponent),
         a, b);
   }
-  // Two significands of 32 bits or fewer (widened floats and int32s, and their products with
-  // each other) multiply exactly in 64 bits: nothing to round.
-  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0) {
-    const uint64_t product = (a.significand >> 32) * (b.significand >> 32);
-    const uint32_t shift = static_cast<uint32_t>(product >> 63) ^ 1;
-    const int32_t exponent =
-        static_cast<int32_t>(ea + eb) - kExtendedBias + 1 - static_cast<int32_t>(shift);
-    if (static_cast<uint32_t>(exponent - 1) >= kExtendedTop - 1u) [[unlikely]]
-      return extended_detail::out_of_range(sign, exponent);
-    return extended_from_bits(product << shift, sign | static_cast<uint16_t>(exponent));
-  }
   // Two significands in [2^63, 2^64) multiply into [2^126, 2^128): below 2^127 one place up.
+  // Two of 32 bits or fewer (widened floats and int32s, and their products with each other)
+  // make a high word of one 64-bit product and a zero low word.
   uint64_t high = 0, low = 0;
-  extended_detail::multiply_words(a.significand, b.significand, high, low);
+  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0)
+    high = (a.significand >> 32) * (b.significand >> 32);
+  else
+    extended_detail::multiply_words(a.significand, b.significand, high, low);
   const uint32_t shift = static_cast<uint32_t>(high >> 63) ^ 1;
   high = (high << shift) | ((low >> 63) & shift);
   low <<= shift;
