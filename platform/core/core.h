@@ -68,6 +68,8 @@ Window *window_with_native(const void *native);
 bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool for_thread = false,
           int32_t wait = 0);
 int32_t queued();
+// Whether a message of this kind waits for the window.
+bool is_queued(HWND window, UINT message);
 // Calls the window's procedure at once, as SendMessage would.
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The window's client area must be painted again: a WM_PAINT comes once the queue is empty.

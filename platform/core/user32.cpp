@@ -109,6 +109,15 @@ int32_t queued() {
   return session.queued;
 }
 
+bool is_queued(HWND window, UINT message) {
+  for (int32_t i = 0; i < session.queued; ++i) {
+    if (session.queue[i].message.hwnd == window && session.queue[i].message.message == message) {
+      return true;
+    }
+  }
+  return false;
+}
+
 LRESULT send(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   Window *window = window_of(handle);
   return window != nullptr ? window->proc(handle, message, wparam, lparam) : 0;
