@@ -73,7 +73,6 @@ struct Driver {
   DWORD (*tick_count)();  // milliseconds, wrapping at 32 bits
   int64_t (*counter)();   // the high-resolution counter
   int64_t (*counter_frequency)();
-  void (*sleep)(DWORD milliseconds);
 
   // --- The display. Whether there is one to show windows on; GetSystemMetrics' screen size.
   bool (*display_available)();
@@ -145,3 +144,8 @@ struct Driver {
 
 // The one driver of this program.
 extern const stand_in::Driver platform_driver;
+
+// Waits that long (0: gives up the time slice). Not in the table: the browser's driver gives the
+// browser its turn here, and WebAssembly can unwind and resume a program only through calls
+// that are direct.
+void driver_sleep(DWORD milliseconds);

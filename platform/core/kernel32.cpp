@@ -112,7 +112,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
 
 void WINAPI Sleep(DWORD milliseconds) {
   trace("Sleep(%u)", milliseconds);
-  platform_driver.sleep(milliseconds);
+  driver_sleep(milliseconds);
 }
 
 MMRESULT WINAPI timeBeginPeriod(UINT milliseconds) {

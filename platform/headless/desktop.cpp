@@ -62,8 +62,6 @@ int64_t counter_frequency() {
   return 1000000;
 }
 
-void sleep(DWORD) {}
-
 bool display_available() {
   return true;
 }
@@ -142,7 +140,6 @@ const stand_in::Driver platform_driver = {
     .tick_count = tick_count,
     .counter = counter,
     .counter_frequency = counter_frequency,
-    .sleep = sleep,
     .display_available = display_available,
     .screen_size = screen_size,
     .window_create = window_create,
@@ -175,6 +172,9 @@ const stand_in::Driver platform_driver = {
     .trace = trace,
     .fails = fails,
 };
+
+// The pinned clock never waits.
+void driver_sleep(DWORD) {}
 
 void headless_set_tick_count(DWORD milliseconds) {
   desktop.tick_count = milliseconds;

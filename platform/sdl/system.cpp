@@ -144,11 +144,14 @@ RECT no_frame(DWORD) {
 
 }  // namespace
 
+void driver_sleep(DWORD milliseconds) {
+  posix_sleep(milliseconds);
+}
+
 const stand_in::Driver platform_driver = {
     .tick_count = posix_tick_count,
     .counter = posix_counter,
     .counter_frequency = posix_counter_frequency,
-    .sleep = posix_sleep,
     .display_available = video_ready,
     .screen_size = screen_size,
     .window_create = window_create,

@@ -1,9 +1,9 @@
 #pragma once
 
-// Inside the browser backend: what its Win32 and DirectDraw halves share, and the page's side of
-// it (page.js), which owns the canvas, its 2D context, the context menu and the input events.
+// Inside the browser driver: what its halves share, and the page's side of it (page.js), which
+// owns the canvas, its 2D context, the context menu and the input events.
 
-#include "platform/win32.h"
+#include "platform/core/core.h"
 
 extern "C" {
 // 1 when the page has its canvas and the browser gives it a 2D context.
@@ -39,16 +39,18 @@ void web_keep_awake(int awake);
 
 namespace web_backend {
 
-struct Window {
-  bool exists;
-  WNDPROC proc;
-  int32_t x, y, width, height;
-  bool paint_pending;
-};
+// The driver's hooks, by half.
+bool window_create(stand_in::Window &window, const char *caption);
+void window_show(stand_in::Window &window);
+void window_destroy(stand_in::Window &window);
+void window_place(stand_in::Window &window);
+void menu_appended(stand_in::Window &window, const stand_in::MenuEntry &entry);
+void pump();
 
-// The one window the page has room for, or nullptr when handle is not it.
-Window *window_of(HWND handle);
-
-HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+HRESULT surface_create(stand_in::Surface &surface);
+void surface_release(stand_in::Surface &surface);
+void surface_unlock(stand_in::Surface &surface);
+HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,
+             const RECT &from);
 
 }  // namespace web_backend
