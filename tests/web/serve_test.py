@@ -39,12 +39,8 @@ def server(folder):
 
 def request(port, path, host=None, method="GET"):
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-    headers = {} if host is None else {"Host": host}
     connection.putrequest(method, path, skip_host=True)
-    if host is None:
-        connection.putheader("Host", "127.0.0.1:%d" % port)
-    for name, value in headers.items():
-        connection.putheader(name, value)
+    connection.putheader("Host", "127.0.0.1:%d" % port if host is None else host)
     connection.endheaders()
     reply = connection.getresponse()
     body = reply.read()
