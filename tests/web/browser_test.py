@@ -342,6 +342,8 @@ def case_options(browser, page):
         assert "?fps=N" in message and "?zoom=F" in message, message
     align = browser.run("return getComputedStyle(document.getElementById('message')).textAlign;")
     assert align in ("left", "start"), align
+    assert browser.run("return document.getElementById('help').offsetHeight === 0;"), \
+        "the help on a demo that does not start"
     print("options: ?zoom=2 opens at 1280 x 960; %s says:\n%s" % (query, message))
     # The way out: the same page without the query.
     browser.click(browser.element("#plain"))
