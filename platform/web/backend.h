@@ -8,11 +8,13 @@
 extern "C" {
 // 1 when the page has its canvas and the browser gives it a 2D context.
 int web_display_available();
-// Takes the page's canvas as the window: caption as the page's title, placed at (x, y) with a
-// client area of width x height, still hidden. 0 when the page has no canvas.
+// Takes the page's canvas as the window: caption as the page's title, a client area of width x
+// height, still hidden. 0 when the page has no canvas. The page places the canvas itself,
+// centred and fitted to the browser's window; (x, y) is where the program believes it is.
 int web_window_create(const char *caption, int x, int y, int width, int height);
 void web_window_show(int shown);
-// Moves and resizes the canvas; a new size clears it, as a resized window's client area is.
+// Resizes the canvas's client area (the page keeps it centred and fitted, whatever the position
+// asked for); a new size clears it, as a resized window's client area is.
 void web_window_place(int x, int y, int width, int height);
 void web_window_destroy();
 // The page's visible area in CSS pixels: the screen that windows are centred on.
