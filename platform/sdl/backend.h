@@ -33,6 +33,12 @@ inline constexpr const char *kChooserTitle = "Window menu";
 // go to pass_on meanwhile, as the pump would have them.
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
 
+// Whether the display lets no program place its windows (Wayland): pop-ups are then drawn inside
+// the window they belong to.
+bool drawn_inside_windows();
+// Where a box of this size is centred inside the window, in its own coordinates.
+SDL_Point centred_inside(SDL_Window *window, int width, int height);
+
 // Called when a window's size changed: its primary surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);
 

@@ -132,6 +132,10 @@ struct Chooser {
   const Window *owner;
   int width, height;
   int32_t highlighted;
+  // Wayland lets no program place a window of its own: there the chooser is drawn inside the
+  // owner's window, at this offset, over the picture.
+  bool inside;
+  SDL_Point origin;
 };
 
 Uint32 mapped(const SDL_Surface *surface, Colour colour) {
@@ -155,18 +159,20 @@ void draw_text(SDL_Surface *surface, int x, int y, const char *text, Uint32 colo
 void draw(const Chooser &chooser) {
   SDL_Surface *surface = SDL_GetWindowSurface(chooser.window);
   if (surface == nullptr) return;
-  SDL_FillRect(surface, nullptr, mapped(surface, kFrame));
-  const SDL_Rect inside{kBorder, kBorder, chooser.width - 2 * kBorder,
+  const int x = chooser.origin.x, y = chooser.origin.y;
+  const SDL_Rect whole{x, y, chooser.width, chooser.height};
+  SDL_FillRect(surface, &whole, mapped(surface, kFrame));
+  const SDL_Rect inside{x + kBorder, y + kBorder, chooser.width - 2 * kBorder,
                         chooser.height - 2 * kBorder};
   SDL_FillRect(surface, &inside, mapped(surface, kBackground));
   for (int32_t i = 0; i < chooser.owner->menu_count; ++i) {
-    const int top = kBorder + i * kEntryHeight;
+    const int top = y + kBorder + i * kEntryHeight;
     const bool chosen = i == chooser.highlighted;
     if (chosen) {
-      const SDL_Rect band{kBorder, top, chooser.width - 2 * kBorder, kEntryHeight};
+      const SDL_Rect band{x + kBorder, top, chooser.width - 2 * kBorder, kEntryHeight};
       SDL_FillRect(surface, &band, mapped(surface, kChosen));
     }
-    draw_text(surface, kBorder + kPadX, top + kPadY, chooser.owner->menu[i].text,
+    draw_text(surface, x + kBorder + kPadX, top + kPadY, chooser.owner->menu[i].text,
               mapped(surface, chosen ? kChosenText : kText));
   }
   SDL_UpdateWindowSurface(chooser.window);
@@ -192,16 +198,20 @@ SDL_Point placement(SDL_Window *owner, int width, int height) {
   return at;
 }
 
-int32_t entry_at(const Chooser &chooser, int y) {
+// The entry under a point of the chooser's window; -1 for none.
+int32_t entry_at(const Chooser &chooser, int x, int y) {
+  x -= chooser.origin.x;
+  y -= chooser.origin.y;
   const int32_t index = (y - kBorder) / kEntryHeight;
-  return y >= kBorder && index < chooser.owner->menu_count ? index : -1;
+  return x >= 0 && x < chooser.width && y >= kBorder && index < chooser.owner->menu_count ? index
+                                                                                          : -1;
 }
 
 }  // namespace
 
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event)) {
   if (owner == nullptr || owner->menu_count == 0) return 0;
-  Chooser chooser{nullptr, owner, 0, 0, 0};
+  Chooser chooser{nullptr, owner, 0, 0, 0, drawn_inside_windows(), {0, 0}};
   int longest = 0;
   for (int32_t i = 0; i < owner->menu_count; ++i) {
     const int length = static_cast<int>(std::strlen(owner->menu[i].text));
@@ -209,11 +219,16 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   }
   chooser.width = 2 * kBorder + 2 * kPadX + longest * kAdvance - kDot;
   chooser.height = 2 * kBorder + owner->menu_count * kEntryHeight;
-  const SDL_Point at = placement(native_window(*owner), chooser.width, chooser.height);
-  // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry.
-  chooser.window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
-                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                        SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+  if (chooser.inside) {
+    chooser.window = native_window(*owner);
+    chooser.origin = centred_inside(chooser.window, chooser.width, chooser.height);
+  } else {
+    const SDL_Point at = placement(native_window(*owner), chooser.width, chooser.height);
+    // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry.
+    chooser.window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
+                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+  }
   if (chooser.window == nullptr) return 0;
   const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
   // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
@@ -284,7 +299,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
           pointer_moved = now.x != pointer.x || now.y != pointer.y;
         }
         if (pointer_moved && event.motion.windowID == chooser_id) {
-          const int32_t under = entry_at(chooser, event.motion.y);
+          const int32_t under = entry_at(chooser, event.motion.x, event.motion.y);
           if (under >= 0 && under != chooser.highlighted) {
             chooser.highlighted = under;
             draw(chooser);
@@ -293,11 +308,14 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
         break;
       case SDL_MOUSEBUTTONDOWN:
         // A click anywhere but on the chooser abandons it, as a click beside a menu does.
-        if (event.button.windowID != chooser_id) open = false;
+        if (event.button.windowID != chooser_id ||
+            (chooser.inside && entry_at(chooser, event.button.x, event.button.y) < 0)) {
+          open = false;
+        }
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.windowID == chooser_id && event.button.button == SDL_BUTTON_LEFT) {
-          const int32_t under = entry_at(chooser, event.button.y);
+          const int32_t under = entry_at(chooser, event.button.x, event.button.y);
           if (under >= 0) {
             picked = owner->menu[under].id;
             open = false;
@@ -305,11 +323,12 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
         }
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.windowID == chooser_id) {
+        if (event.window.windowID == chooser_id && !chooser.inside) {
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED) draw(chooser);
           break;
         }
         pass_on(event);
+        if (chooser.inside && event.window.event == SDL_WINDOWEVENT_EXPOSED) draw(chooser);
         // The program's window closing, or the whole program asked to end, ends the choice.
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
         break;
@@ -322,7 +341,11 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
         break;
     }
   }
-  SDL_DestroyWindow(chooser.window);
+  if (chooser.inside) {
+    stand_in::invalidate(*stand_in::window_with_native(chooser.window));
+  } else {
+    SDL_DestroyWindow(chooser.window);
+  }
   // The keyboard goes back to the window the chooser was opened for: without a window manager
   // nobody else would give it back, and X would leave the focus nowhere.
   SDL_SetWindowInputFocus(native_window(*owner));

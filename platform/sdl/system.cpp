@@ -63,9 +63,6 @@ bool video_ready() {
   if (reported) return false;
   // The presenter switches the screensaver itself; SDL would otherwise inhibit it on its own.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The window surface goes to the display as it is (on X11 through shared memory), rather
-  // than through a texture of a renderer: our blit has already put the frame there.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The quit signals are ours, all four alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char *x_display = std::getenv("DISPLAY");
@@ -99,6 +96,10 @@ bool video_ready() {
     reported = true;
     return false;
   }
+  // On X11 the window surface goes to the display as it is, through shared memory, rather than
+  // through a renderer's texture: our blit has already put the frame there. Wayland has no such
+  // surface of its own: there SDL's own choice, a renderer, stands behind the window surface.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Whatever way the process ends through exit, SDL gives back the display and the screensaver.
   static bool registered = false;
   if (!registered) {
