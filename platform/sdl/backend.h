@@ -33,6 +33,14 @@ inline constexpr const char *kChooserTitle = "Window menu";
 // go to pass_on meanwhile, as the pump would have them.
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
 
+// Says in one line, once, that the display refused what (e.g. "cannot make a window"), and SDL's
+// reason.
+void report_refusal(const char *what);
+
+// Whether the socket of the Wayland display named is there to connect to; where it is not, why,
+// in a few words, into why. WAYLAND_SOCKET (a connection handed over) is taken as reachable.
+bool wayland_reachable(const char *name, char *why, size_t size);
+
 // Whether the display lets no program place its windows (Wayland): pop-ups are then drawn inside
 // the window they belong to.
 bool drawn_inside_windows();

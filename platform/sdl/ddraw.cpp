@@ -113,7 +113,10 @@ HRESULT surface_create(Surface &surface) {
       // A chain is the exclusive mode's only.
       if (surface.chain[0] != nullptr && fullscreen == nullptr) return kNoExclusiveMode;
       SDL_Surface *screen = SDL_GetWindowSurface(owner);
-      if (screen == nullptr) return kFailure;
+      if (screen == nullptr) {
+        report_refusal("cannot draw into the window");
+        return kFailure;
+      }
       surface.width = screen->w;
       surface.height = screen->h;
       return DD_OK;

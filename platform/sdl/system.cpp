@@ -39,17 +39,24 @@ bool named(const char *value) {
   return value != nullptr && *value != '\0';
 }
 
-// The one line a user sees when there is no display: which one could not be opened.
+// Why the Wayland display named cannot be reached, found before libwayland would say so in a line
+// of its own; empty when it may be.
+char wayland_problem[320];
+
+// The one line a user sees when there is no display: which one could not be opened, and why
+// where that is known.
 void report_no_display(const char *x_display, const char *wayland_display) {
   const char *program = program_invocation_short_name;
   if (!named(x_display) && !named(wayland_display)) {
     std::fprintf(stderr, "%s: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
                  program);
   } else if (named(wayland_display) && named(x_display)) {
-    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\" or the X display \"%s\"\n",
-                 program, wayland_display, x_display);
+    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"%s%s or the X display \"%s\"\n",
+                 program, wayland_display, *wayland_problem != '\0' ? ": " : "", wayland_problem,
+                 x_display);
   } else if (named(wayland_display)) {
-    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"\n", program, wayland_display);
+    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"%s%s\n", program,
+                 wayland_display, *wayland_problem != '\0' ? ": " : "", wayland_problem);
   } else {
     std::fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program, x_display);
   }
@@ -75,7 +82,18 @@ bool video_ready() {
       reported = true;
       return false;
     }
-    if (!named(wayland_display)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (named(wayland_display) &&
+        !wayland_reachable(wayland_display, wayland_problem, sizeof wayland_problem)) {
+      if (!named(x_display)) {
+        report_no_display(x_display, wayland_display);
+        reported = true;
+        return false;
+      }
+    }
+    // X alone where no Wayland display is there to try.
+    if (!named(wayland_display) || *wayland_problem != '\0') {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     report_no_display(x_display, wayland_display);

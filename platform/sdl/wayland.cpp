@@ -1,11 +1,41 @@
 // What the SDL2 driver does differently on Wayland, where a program neither places its windows
 // nor keeps a pop-up of its own over them.
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
+
+bool wayland_reachable(const char *name, char *why, size_t size) {
+  const char *handed_over = std::getenv("WAYLAND_SOCKET");
+  if (handed_over != nullptr && *handed_over != '\0') return true;
+  char path[512];
+  const char *folder = std::getenv("XDG_RUNTIME_DIR");
+  if (name[0] == '/') {
+    std::snprintf(path, sizeof path, "%s", name);
+  } else if (folder == nullptr || folder[0] == '\0') {
+    std::snprintf(why, size, "XDG_RUNTIME_DIR, the folder of its socket, is not set");
+    return false;
+  } else {
+    std::snprintf(path, sizeof path, "%s/%s", folder, name);
+  }
+  struct stat found {};
+  if (stat(path, &found) != 0) {
+    std::snprintf(why, size, "%s: %s", path, std::strerror(errno));
+    return false;
+  }
+  if (!S_ISSOCK(found.st_mode)) {
+    std::snprintf(why, size, "%s is not a socket", path);
+    return false;
+  }
+  return true;
+}
 
 bool drawn_inside_windows() {
   const char *driver = SDL_GetCurrentVideoDriver();

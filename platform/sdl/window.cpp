@@ -136,6 +136,7 @@ bool window_create(Window &window, const char *caption) {
   // SDL knows no empty window; the smallest it has stands in for it.
   window.native = SDL_CreateWindow(caption, window.x, window.y, window.width > 0 ? window.width : 1,
                                    window.height > 0 ? window.height : 1, flags);
+  if (window.native == nullptr) report_refusal("cannot make a window");
   return window.native != nullptr;
 }
 
