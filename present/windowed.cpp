@@ -109,9 +109,20 @@ void zoom(WPARAM command) {
   const int32_t factor = static_cast<int32_t>(command & 7);
   const int32_t width = factor * presenter.window_width;
   const int32_t height = factor * presenter.window_height;
-  const int x = centred(GetSystemMetrics(SM_CXSCREEN), width);
-  const int y = centred(GetSystemMetrics(SM_CYSCREEN), height);
-  SetWindowPos(presenter.window, nullptr, x, y, width, height, SWP_NOZORDER);
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  SetWindowPos(presenter.window, nullptr, centred(screen_width, width),
+               centred(screen_height, height), width, height, SWP_NOZORDER);
+  // The system may give less than asked: Windows (and Wine) cap a window near the screen's
+  // size. Placed for the full size, such a window would lie almost wholly off the screen, so it
+  // is centred again for the size it got (its frame is the open's, around the client area).
+  RECT client{0, 0, 0, 0};
+  if (!GetClientRect(presenter.window, &client)) return;
+  const int32_t got_width = client.right + (presenter.window_width - presenter.width);
+  const int32_t got_height = client.bottom + (presenter.window_height - presenter.height);
+  if (got_width >= width && got_height >= height) return;
+  SetWindowPos(presenter.window, nullptr, centred(screen_width, got_width),
+               centred(screen_height, got_height), got_width, got_height, SWP_NOZORDER);
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

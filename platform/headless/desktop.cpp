@@ -77,6 +77,16 @@ bool window_create(stand_in::Window &, const char *) {
 
 void window_nothing(stand_in::Window &) {}
 
+// As Windows does, a window gets no more than the largest size the desktop allows.
+void window_place(stand_in::Window &window) {
+  if (desktop.max_window_width > 0 && window.width > desktop.max_window_width) {
+    window.width = desktop.max_window_width;
+  }
+  if (desktop.max_window_height > 0 && window.height > desktop.max_window_height) {
+    window.height = desktop.max_window_height;
+  }
+}
+
 bool screensaver_get(BOOL *active) {
   *active = desktop.screensaver;
   return true;
@@ -145,7 +155,7 @@ const stand_in::Driver platform_driver = {
     .window_create = window_create,
     .window_show = window_nothing,
     .window_destroy = window_nothing,
-    .window_place = window_nothing,
+    .window_place = window_place,
     .frame = frame_of,
     .client_area = nullptr,
     .window_command = nullptr,
@@ -186,6 +196,8 @@ void headless_reset() {
   desktop.format = {32, DDPF_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0};
   desktop.padding = 0;
   desktop.screensaver = TRUE;
+  desktop.max_window_width = 0;
+  desktop.max_window_height = 0;
   std::memset(desktop.fail_at, 0, sizeof desktop.fail_at);
   std::memset(desktop.calls, 0, sizeof desktop.calls);
   const HeadlessMode modes[] = {
@@ -212,6 +224,11 @@ void headless_set_screen_size(int32_t width, int32_t height) {
   desktop.screen_width = width;
   desktop.screen_height = height;
   make_screen();
+}
+
+void headless_set_max_window_size(int32_t width, int32_t height) {
+  desktop.max_window_width = width;
+  desktop.max_window_height = height;
 }
 
 void headless_refuse_search_flags(bool refuse) {

@@ -31,6 +31,7 @@ struct Desktop {
   char system_directory[1024];
   bool refuse_offscreen_blits;
   DWORD tick_count;
+  int32_t max_window_width, max_window_height;  // 0: no limit
 };
 
 extern Desktop desktop;

@@ -27,6 +27,10 @@ void headless_reset();
 
 void headless_set_screen_size(int32_t width, int32_t height);
 
+// The largest outer size a window gets, as Windows caps one near the screen's size (0: none,
+// the default).
+void headless_set_max_window_size(int32_t width, int32_t height);
+
 // The loader refuses LOAD_LIBRARY_SEARCH_* flags with ERROR_INVALID_PARAMETER, as Windows XP
 // does. It always hands out DirectDraw for "ddraw.dll" and for the system folder's path to it.
 void headless_refuse_search_flags(bool refuse);

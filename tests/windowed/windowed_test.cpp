@@ -336,7 +336,9 @@ struct ZoomCase {
   const char *placement;  // the SetWindowPos call
 };
 
-// The outer size at open is 656 x 519 (640 x 480 plus the headless frame and caption).
+// The outer size at open is 656 x 519 (640 x 480 plus the headless frame and caption). After
+// the placement the presenter reads back the client area it got: the in-memory desktop gives
+// every size asked for, so nothing is placed again.
 const ZoomCase kZoomCases[] = {
     {1025, 1024, 768, "SetWindowPos((nil), 184, 124, 656, 519, 0x4)"},
     {1026, 1024, 768, "SetWindowPos((nil), -144, -135, 1312, 1038, 0x4)"},
@@ -361,7 +363,7 @@ TEST_F(Windowed, ZoomCommandsResizeAndCentreByTheStoredOuterSize) {
     EXPECT_THAT(log_lines(),
                 ElementsAre(::testing::StartsWith("PeekMessageA"),
                             ::testing::StartsWith("DispatchMessageA(0x112"), "GetSystemMetrics(0)",
-                            "GetSystemMetrics(1)", zoom.placement));
+                            "GetSystemMetrics(1)", zoom.placement, "GetClientRect"));
   }
 }
 
@@ -374,9 +376,34 @@ TEST_F(Windowed, ScreenZoomDoesWhatTheMenuEntryDoes) {
     open();
     headless_clear_log();
     screen_zoom(static_cast<int32_t>(zoom.id & 7));
-    EXPECT_THAT(log_lines(),
-                ElementsAre("GetSystemMetrics(0)", "GetSystemMetrics(1)", zoom.placement));
+    EXPECT_THAT(log_lines(), ElementsAre("GetSystemMetrics(0)", "GetSystemMetrics(1)",
+                                         zoom.placement, "GetClientRect"));
   }
+}
+
+// A system that caps the window near the screen's size (Windows, Wine) gives Zoom 4 x 4 less
+// than asked: the window is then centred again for the size it got, not left where the full
+// size would have been centred, almost wholly off the screen.
+TEST_F(Windowed, AZoomTheSystemCapsIsCentredForTheSizeItGot) {
+  open();
+  headless_set_max_window_size(1036, 780);
+  headless_clear_log();
+  EXPECT_EQ(dispatch(WM_SYSCOMMAND, 1028), 0);
+  EXPECT_THAT(log_lines(),
+              ElementsAre(::testing::StartsWith("PeekMessageA"),
+                          ::testing::StartsWith("DispatchMessageA(0x112"), "GetSystemMetrics(0)",
+                          "GetSystemMetrics(1)", "SetWindowPos((nil), -800, -654, 2624, 2076, 0x4)",
+                          "GetClientRect", "SetWindowPos((nil), -6, -6, 1036, 780, 0x4)"));
+  const RECT placed = headless_window_rect();
+  EXPECT_EQ(placed.left, -6);
+  EXPECT_EQ(placed.top, -6);
+  EXPECT_EQ(placed.right, 1030);
+  EXPECT_EQ(placed.bottom, 774);
+  // A size that fits is placed once, as asked.
+  headless_clear_log();
+  dispatch(WM_SYSCOMMAND, 1025);
+  EXPECT_THAT(log_lines(), ::testing::Contains("SetWindowPos((nil), 184, 124, 656, 519, 0x4)"));
+  EXPECT_EQ(count_logged("SetWindowPos"), 1);
 }
 
 TEST_F(Windowed, ZoomOneAfterZoomTwoBringsBackTheOpeningPlacement) {
