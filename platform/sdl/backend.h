@@ -41,6 +41,10 @@ void report_refusal(const char *what);
 // in a few words, into why. WAYLAND_SOCKET (a connection handed over) is taken as reachable.
 bool wayland_reachable(const char *name, char *why, size_t size);
 
+// A Wayland window appears, and can be given the keyboard, only once it has shown something: the
+// exclusive window shows black until its first frame, which waits for the keyboard.
+void show_before_the_first_frame(SDL_Window *window);
+
 // Whether the display lets no program place its windows (Wayland): pop-ups are then drawn inside
 // the window they belong to.
 bool drawn_inside_windows();

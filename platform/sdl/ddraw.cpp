@@ -237,6 +237,7 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
   SDL_ShowWindow(sdl_window);
   SDL_RaiseWindow(sdl_window);
   SDL_SetWindowInputFocus(sdl_window);
+  show_before_the_first_frame(sdl_window);
   surfaces_lost(sdl_window);
   return DD_OK;
 }

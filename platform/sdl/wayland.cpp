@@ -42,6 +42,14 @@ bool drawn_inside_windows() {
   return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
+void show_before_the_first_frame(SDL_Window *window) {
+  if (!drawn_inside_windows()) return;
+  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateWindowSurface(window);
+}
+
 SDL_Point centred_inside(SDL_Window *window, int width, int height) {
   int window_width = 0, window_height = 0;
   SDL_GetWindowSize(window, &window_width, &window_height);
