@@ -97,10 +97,16 @@ class CommandLine : public testing::TestWithParam<Program> {
 
   // Runs the program to its end with the words given; its status, and its output in output_.
   int run_program(const std::vector<std::string> &words, const std::string &display) {
+    return run_program_with(words, {display.empty() ? "DISPLAY" : "DISPLAY=" + display,
+                                    "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0"});
+  }
+  // The same with these changes to the environment ("NAME=value", or "NAME" to remove it).
+  int run_program_with(const std::vector<std::string> &words,
+                       const std::vector<std::string> &changes) {
     std::vector<std::string> argv{GetParam().path};
     argv.insert(argv.end(), words.begin(), words.end());
     const std::string path = testing::TempDir() + "demo-output.txt";
-    const pid_t demo = spawn(argv, display, path);
+    const pid_t demo = spawn_with(argv, changes, path);
     int status = -1;
     if (demo < 0 || !wait_exit(demo, kEndMs, status)) stop_child(demo);
     output_ = read_file(path);
@@ -135,6 +141,27 @@ TEST_P(CommandLine, NoDisplayEndsWithMinusOneAndOneLineNamingIt) {
   EXPECT_EQ(run_program({}, ""), 255);
   EXPECT_EQ(output_,
             program + ": no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+}
+
+// A Wayland display that is not there: one line of ours saying why, none from libwayland.
+TEST_P(CommandLine, AWaylandDisplayThatIsNotThereGivesOneLineSayingWhy) {
+  const std::string program =
+      std::string("demo-") + (GetParam().name[0] == 'W' ? "windowed" : "fullscreen");
+  const std::string opening = program + ": cannot open the Wayland display \"tw-nowhere\": ";
+  EXPECT_EQ(run_program_with({}, {"DISPLAY", "WAYLAND_DISPLAY=tw-nowhere", "XDG_RUNTIME_DIR",
+                                  "ASAN_OPTIONS=detect_leaks=0"}),
+            255);
+  EXPECT_EQ(output_, opening + "XDG_RUNTIME_DIR, the folder of its socket, is not set\n");
+  EXPECT_EQ(run_program_with({}, {"DISPLAY", "WAYLAND_DISPLAY=tw-nowhere", "XDG_RUNTIME_DIR=/tmp",
+                                  "ASAN_OPTIONS=detect_leaks=0"}),
+            255);
+  EXPECT_EQ(output_, opening + "/tmp/tw-nowhere: No such file or directory\n");
+  // Named beside an X display that is not there either: both in the one line.
+  EXPECT_EQ(run_program_with({}, {"DISPLAY=:97", "WAYLAND_DISPLAY=tw-nowhere",
+                                  "XDG_RUNTIME_DIR=/tmp", "ASAN_OPTIONS=detect_leaks=0"}),
+            255);
+  EXPECT_EQ(output_,
+            opening + "/tmp/tw-nowhere: No such file or directory or the X display \":97\"\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(kPrograms),

@@ -11,15 +11,15 @@
 
 #include "tests/xwindow/xsession.h"
 
-std::vector<Frame> capture_frames(uint32_t ticks) {
+std::vector<Frame> capture_frames(uint32_t ticks, int first, int last) {
   char pattern[] = "/tmp/tw-reference-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return {};
   const std::string directory = pattern;
   std::vector<Frame> frames;
-  if (run({TW_DEMO_CAPTURE, "--ticks", std::to_string(ticks), "--frames", "360", "--out",
-           directory},
+  if (run({TW_DEMO_CAPTURE, "--ticks", std::to_string(ticks), "--frames",
+           std::to_string(first) + "-" + std::to_string(last), "--out", directory},
           "") == 0) {
-    for (int i = 1; i <= 360; ++i) {
+    for (int i = first; i <= last; ++i) {
       char path[512];
       std::snprintf(path, sizeof path, "%s/frame-%04d.png", directory.c_str(), i);
       png_image image{};

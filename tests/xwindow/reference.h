@@ -7,8 +7,9 @@
 
 using Frame = std::vector<uint32_t>;  // 640 x 480 pixels 0x00RRGGBB
 
-// Frames 1..360 (every angle once) with the clock pinned at ticks; empty on failure.
-std::vector<Frame> capture_frames(uint32_t ticks);
+// Frames first..last (by default 1..360, every angle once) with the clock pinned at ticks; empty
+// on failure.
+std::vector<Frame> capture_frames(uint32_t ticks, int first = 1, int last = 360);
 
 // The frame that a screenshot shows best, with the count of pixels that differ from it once
 // both keep only the display's channel bits (mask, e.g. 0xF8FCF8 for 5-6-5).

@@ -23,19 +23,25 @@ int64_t now_ms() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The environment of the tests, with DISPLAY replaced (or removed) and no Wayland to fall to.
-std::vector<std::string> environment_with(const std::string &display) {
+bool starts_with_name(const std::string &entry, const std::string &name) {
+  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+         entry[name.size()] == '=';
+}
+
+// The environment of the tests with each setting of `changes` made: "NAME=value" sets NAME,
+// a bare "NAME" removes it.
+std::vector<std::string> environment_with(const std::vector<std::string> &changes) {
   std::vector<std::string> result;
   for (char **entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "DISPLAY=", 8) == 0) continue;
-    if (std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0) continue;
-    if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) continue;
-    result.emplace_back(*entry);
+    bool changed = false;
+    for (const std::string &change : changes) {
+      changed = changed || starts_with_name(*entry, change.substr(0, change.find('=')));
+    }
+    if (!changed) result.emplace_back(*entry);
   }
-  if (!display.empty()) result.push_back("DISPLAY=" + display);
-  // Under the sanitizers: SDL's X and D-Bus libraries keep allocations to the end, some of them
-  // in libraries already unloaded when the leak check runs; our own code allocates nothing.
-  result.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  for (const std::string &change : changes) {
+    if (change.find('=') != std::string::npos) result.push_back(change);
+  }
   return result;
 }
 
@@ -67,9 +73,9 @@ void sleep_ms(int milliseconds) {
   nanosleep(&t, nullptr);
 }
 
-pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
-            const std::string &output) {
-  std::vector<std::string> env = environment_with(display);
+pid_t spawn_with(const std::vector<std::string> &argv, const std::vector<std::string> &changes,
+                 const std::string &output) {
+  std::vector<std::string> env = environment_with(changes);
   std::vector<char *> args, envp;
   for (const std::string &a : argv)
     args.push_back(const_cast<char *>(a.c_str()));
@@ -85,6 +91,17 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
   if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), envp.data()) != 0) child = -1;
   posix_spawn_file_actions_destroy(&actions);
   return child;
+}
+
+pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
+            const std::string &output) {
+  // DISPLAY replaced (or removed), and no Wayland to fall to. Under the sanitizers: SDL's X and
+  // D-Bus libraries keep allocations to the end, some of them in libraries already unloaded when
+  // the leak check runs; our own code allocates nothing.
+  return spawn_with(argv,
+                    {display.empty() ? "DISPLAY" : "DISPLAY=" + display, "WAYLAND_DISPLAY",
+                     "ASAN_OPTIONS=detect_leaks=0"},
+                    output);
 }
 
 bool wait_exit(pid_t child, int timeout_ms, int &status) {
@@ -339,4 +356,59 @@ void send_delete(XSession &session, Window id) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, id, False, NoEventMask, &event);
   XFlush(d);
+}
+
+bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
+                   const std::string &log) {
+  wayland = WaylandSession{-1, "", ""};
+  if (!tool_exists("weston")) return false;
+  char folder[] = "/tmp/tw-wayland-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;  // made 0700, as a runtime folder must be
+  wayland.runtime_dir = folder;
+  wayland.socket = "tw-wayland-" + session.display.substr(1);
+  const Window root = DefaultRootWindow(session.connection);
+  // Pixman renders in software: the test machine has no GPU. No idle time: weston would blank
+  // its output after five minutes of no input.
+  wayland.compositor = spawn_with(
+      {"weston", "--backend=x11-backend.so", "--use-pixman", "--no-config", "--idle-time=0",
+       "--socket=" + wayland.socket, "--width=" + std::to_string(width),
+       "--height=" + std::to_string(height)},
+      {"DISPLAY=" + session.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + wayland.runtime_dir},
+      log);
+  if (wayland.compositor <= 0) return false;
+  // Ready once the shell has drawn its desktop over the black output.
+  const int64_t end = now_ms() + kAppearMs;
+  std::vector<uint32_t> shot;
+  while (now_ms() < end) {
+    int status = 0;
+    if (wait_exit(wayland.compositor, 0, status)) {
+      wayland.compositor = -1;
+      return false;
+    }
+    if (access((wayland.runtime_dir + "/" + wayland.socket).c_str(), F_OK) == 0 &&
+        screenshot(session, root, 1, height, shot) && shot[static_cast<size_t>(height / 2)] != 0) {
+      return true;
+    }
+    sleep_ms(50);
+  }
+  return false;
+}
+
+void wayland_stop(WaylandSession &wayland) {
+  if (wayland.compositor > 0) {
+    kill(wayland.compositor, SIGTERM);
+    int status = 0;
+    if (!wait_exit(wayland.compositor, 3000, status)) stop_child(wayland.compositor);
+  }
+  wayland.compositor = -1;
+  if (!wayland.runtime_dir.empty()) {
+    unlink((wayland.runtime_dir + "/" + wayland.socket).c_str());
+    unlink((wayland.runtime_dir + "/" + wayland.socket + ".lock").c_str());
+    rmdir(wayland.runtime_dir.c_str());
+  }
+  wayland.runtime_dir.clear();
+}
+
+std::vector<std::string> wayland_environment(const WaylandSession &wayland) {
+  return {"DISPLAY", "WAYLAND_DISPLAY=" + wayland.socket, "XDG_RUNTIME_DIR=" + wayland.runtime_dir};
 }

@@ -30,6 +30,10 @@ void xsession_stop(XSession &session);
 // its output and errors into the file named output.
 pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
             const std::string &output = "/dev/null");
+// Starts a program in the tests' environment with these settings changed: "NAME=value" sets
+// NAME, a bare "NAME" removes it.
+pid_t spawn_with(const std::vector<std::string> &argv, const std::vector<std::string> &changes,
+                 const std::string &output = "/dev/null");
 // Waits up to timeout_ms for the child to end; true with its exit status, false if it runs on.
 bool wait_exit(pid_t child, int timeout_ms, int &status);
 // Ends a child that is still running and reaps it.
@@ -64,3 +68,21 @@ bool screenshot(XSession &session, Window id, int width, int height, std::vector
 void send_delete(XSession &session, Window id);
 
 void sleep_ms(int milliseconds);
+
+// A Wayland compositor for the programs: weston's X11 back end inside the X session, one output
+// of width x height at the screen's top left corner, its socket in a runtime folder of its own.
+// Weston follows the X pointer only once it has entered its window: leave the X screen a little
+// larger than the output, for the pointer to come in from.
+struct WaylandSession {
+  pid_t compositor;
+  std::string socket;
+  std::string runtime_dir;
+};
+
+// Starts weston and waits until its shell has drawn the desktop; false when it cannot run. Its
+// output goes into the file named log.
+bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
+                   const std::string &log);
+void wayland_stop(WaylandSession &wayland);
+// The environment changes that give a program the Wayland display alone: DISPLAY unset.
+std::vector<std::string> wayland_environment(const WaylandSession &wayland);
