@@ -86,6 +86,7 @@ struct WNDCLASSA {
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SW_SHOWNORMAL 1
+#define SW_RESTORE 9
 #define SWP_NOZORDER 0x0004
 #define MF_STRING 0x00000000L
 #define PM_REMOVE 0x0001

@@ -81,5 +81,9 @@ void screensaver_switch_off(ScreensaverSetting &setting) {
 void screensaver_give_back(ScreensaverSetting &setting) {
   if (!setting.recorded) return;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(setting.was_active), nullptr, 0);
+  // Wine hands the new setting to the X display only when it is next read: read once, or the
+  // screensaver would stay off after the program has ended.
+  BOOL active = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
   setting.recorded = false;
 }

@@ -39,6 +39,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_ACTIVATEAPP:
       presenter.active = static_cast<int32_t>(wparam);
+      // Switched back to, the window comes back from the minimised state that losing the
+      // display left it in (Wine does not bring it back by itself).
+      if (wparam != 0) ShowWindow(window, SW_RESTORE);
       return 0;
     case WM_SETCURSOR:
       SetCursor(nullptr);
@@ -68,7 +71,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.window_class.lpszClassName = title;
   RegisterClassA(&p.window_class);
 
-  // Never shown, sized or placed here: the exclusive level and the mode bring it to the front.
+  // Never sized or placed here: the exclusive level and the mode cover the screen with it.
   p.window =
       CreateWindowExA(0, title, title, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (p.window == nullptr) return 0;
@@ -111,6 +114,10 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.converter = display_converter(p.primary);
   if (p.converter == nullptr) return 0;
 
+  // Shown, and so activated, even where the display was already in the mode asked for: only a
+  // change of mode brings the window to the front by itself (under Wine), and without it the
+  // window would wait unseen, deaf to Escape, for an activation that never comes.
+  ShowWindow(p.window, SW_SHOWNORMAL);
   screensaver_switch_off(p.screensaver);
   return 1;
 }

@@ -39,6 +39,8 @@ const std::vector<std::string> kOpenLog = {
     "CreateSurface(size=ok, flags=0x21, caps=0x4218, 0x0, backs=2, null)",
     "GetAttachedSurface(primary, 0x4)",
     "GetPixelFormat(primary)",
+    // Shown whether or not the mode changed: under Wine only a change brings it to the front.
+    "ShowWindow(1)",
     "SystemParametersInfoA(16, 0, data, 0)",
     "SystemParametersInfoA(17, 0, null, 0)",
 };
@@ -365,7 +367,9 @@ TEST_F(Fullscreen, CloseGivesBackTheModeReleasesInOrderAndOnlyWhatExists) {
   EXPECT_THAT(log_lines(), ElementsAre("Release(primary)", "RestoreDisplayMode",
                                        "SetCooperativeLevel(window, 0x8)", "Release(ddraw)",
                                        "DestroyWindow(window)", "FreeLibrary",
-                                       "SystemParametersInfoA(17, 1, null, 0)"));
+                                       "SystemParametersInfoA(17, 1, null, 0)",
+                                       // Read back: only then does Wine pass it to X.
+                                       "SystemParametersInfoA(16, 0, data, 0)"));
   EXPECT_FALSE(headless_display().changed);
   EXPECT_EQ(headless_screensaver(), TRUE);
   EXPECT_EQ(headless_live_objects(), 0);
@@ -416,7 +420,8 @@ TEST_F(Fullscreen, EscapeAndCloseGiveBackTheModeReleaseInOrderAndEndWithZero) {
         ::testing::ExitedWithCode(0),
         "Flip.*Flip.*\nRelease\\(primary\\)\nRestoreDisplayMode\n"
         "SetCooperativeLevel\\(window, 0x8\\)\nRelease\\(ddraw\\)\nDestroyWindow\\(window\\)\n"
-        "FreeLibrary\nSystemParametersInfoA\\(17, 1, null, 0\\)\nExitProcess\\(0\\)\n"
+        "FreeLibrary\nSystemParametersInfoA\\(17, 1, null, 0\\)\nSystemParametersInfoA\\(16, 0, "
+        "data, 0\\)\nExitProcess\\(0\\)\n"
         "mode changed: 0\n$");
   }
 }

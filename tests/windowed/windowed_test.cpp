@@ -289,6 +289,8 @@ TEST_F(Windowed, CloseReleasesInOrderAndGivesBackTheScreensaverFoundAtOpen) {
     screen_close();
     std::vector<std::string> expected = kCloseLog;
     expected.push_back("SystemParametersInfoA(17, " + std::to_string(screensaver) + ", null, 0)");
+    // Read back: only then does Wine hand the setting to the X display.
+    expected.push_back("SystemParametersInfoA(16, 0, data, 0)");
     EXPECT_THAT(log_lines(), ElementsAreArray(expected));
     EXPECT_EQ(headless_screensaver(), screensaver);
     EXPECT_EQ(headless_live_objects(), 0);
@@ -467,7 +469,8 @@ void print_log_at_exit() {
 const char *const kClosedThenExited =
     "Release\\(offscreen\\)\nRelease\\(primary\\)\nRestoreDisplayMode\n"
     "SetCooperativeLevel\\(window, 0x8\\)\nRelease\\(ddraw\\)\nDestroyWindow\\(window\\)\n"
-    "FreeLibrary\nSystemParametersInfoA\\(17, 1, null, 0\\)\nExitProcess\\(0\\)\n$";
+    "FreeLibrary\nSystemParametersInfoA\\(17, 1, null, 0\\)\nSystemParametersInfoA\\(16, 0, data, "
+    "0\\)\nExitProcess\\(0\\)\n$";
 
 struct EndingMessage {
   const char *name;
