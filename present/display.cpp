@@ -70,11 +70,16 @@ bool display_convert(IDirectDrawSurface *surface, RowConverter converter, const 
   return true;
 }
 
-void screensaver_switch_off(ScreensaverSetting &setting) {
+void screensaver_record(ScreensaverSetting &setting) {
   BOOL active = FALSE;
   if (!SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) return;
   setting.was_active = active;
   setting.recorded = true;
+}
+
+void screensaver_switch_off(ScreensaverSetting &setting) {
+  if (!setting.recorded) screensaver_record(setting);
+  if (!setting.recorded) return;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
 }
 

@@ -38,7 +38,10 @@ struct ScreensaverSetting {
   BOOL was_active;
 };
 
-// Records the setting and switches the screensaver off; a setting that cannot be read could not
-// be given back, so it is then left as it is.
+// Records the setting as it is now, before anything of the open could change it: Wine switches
+// the X screensaver off with the exclusive level, and would have it recorded as off.
+void screensaver_record(ScreensaverSetting &setting);
+// Records the setting, unless that was done, and switches the screensaver off; a setting that
+// cannot be read could not be given back, so it is then left as it is.
 void screensaver_switch_off(ScreensaverSetting &setting);
 void screensaver_give_back(ScreensaverSetting &setting);

@@ -27,6 +27,8 @@ constexpr const char *kTitle = "Tarnweave v0.01 - Vexoid win demo(Mornick)";
 
 // A successful open on the default desktop (640 x 480 at 32, 24 and 16 bits on offer).
 const std::vector<std::string> kOpenLog = {
+    // Read first: Wine switches the X screensaver off with the exclusive level.
+    "SystemParametersInfoA(16, 0, data, 0)",
     "LoadLibraryExA(ddraw.dll, (nil), 0xa00)",
     "GetProcAddress(DirectDrawCreate)",
     "DirectDrawCreate(null, null)",
@@ -41,7 +43,6 @@ const std::vector<std::string> kOpenLog = {
     "GetPixelFormat(primary)",
     // Shown whether or not the mode changed: under Wine only a change brings it to the front.
     "ShowWindow(1)",
-    "SystemParametersInfoA(16, 0, data, 0)",
     "SystemParametersInfoA(17, 0, null, 0)",
 };
 
@@ -122,7 +123,7 @@ TEST_F(Fullscreen, OpensWhereTheSearchFlagsAreRefused) {
   EXPECT_EQ(screen_open(kTitle, 640, 480), 1);
   std::vector<std::string> expected = kOpenLog;
   expected.insert(
-      expected.begin() + 1,
+      expected.begin() + 2,
       {"GetSystemDirectoryA(260)", "LoadLibraryExA(C:\\WINDOWS\\system32\\ddraw.dll, (nil), 0x8)"});
   EXPECT_THAT(log_lines(), ElementsAreArray(expected));
 }
@@ -241,7 +242,8 @@ TEST_F(Fullscreen, EachFailingStepStopsThereReleasingNothingAndLeavingTheScreens
       EXPECT_THAT(lines, ElementsAreArray(open_log_through(step.last_call)));
     }
     EXPECT_EQ(count_logged("Release"), 0);
-    EXPECT_EQ(count_logged("SystemParametersInfoA"), 0);
+    // The setting is read at the start, and left as it was.
+    EXPECT_EQ(count_logged("SystemParametersInfoA(17"), 0);
     EXPECT_EQ(headless_screensaver(), FALSE);
     EXPECT_EQ(headless_live_objects(), step.live_objects);
     EXPECT_EQ(headless_display().changed, step.mode_changed);
@@ -378,7 +380,8 @@ TEST_F(Fullscreen, CloseGivesBackTheModeReleasesInOrderAndOnlyWhatExists) {
   screen_close();
   EXPECT_THAT(log_lines(), ElementsAre("DestroyWindow(none)"));
 
-  // After a failed open: the mode changed so far comes back, the screensaver is left alone.
+  // After a failed open: the mode changed so far comes back, and the screensaver setting found
+  // at the start of the open is given back as it was (Wine may have switched it off meanwhile).
   screen_close();
   headless_reset();
   headless_set_screensaver(FALSE);
@@ -388,7 +391,9 @@ TEST_F(Fullscreen, CloseGivesBackTheModeReleasesInOrderAndOnlyWhatExists) {
   screen_close();
   EXPECT_THAT(log_lines(), ElementsAre("Release(primary)", "RestoreDisplayMode",
                                        "SetCooperativeLevel(window, 0x8)", "Release(ddraw)",
-                                       "DestroyWindow(window)", "FreeLibrary"));
+                                       "DestroyWindow(window)", "FreeLibrary",
+                                       "SystemParametersInfoA(17, 0, null, 0)",
+                                       "SystemParametersInfoA(16, 0, data, 0)"));
   EXPECT_FALSE(headless_display().changed);
   EXPECT_EQ(headless_screensaver(), FALSE);
 }
