@@ -1,6 +1,7 @@
 #include "draw/line.h"
 
 #include "draw/line_paths.h"
+#include "draw/line_walk.h"
 
 #if defined(TW_LINE_SSE2)
 #include <emmintrin.h>
@@ -49,26 +50,29 @@ bool on_screen(int64_t x, int64_t y) {
 }
 
 // Both endpoints on the screen: the walk stays inside their bounding box, so no pixel needs a
-// bounds test and every difference fits in 32 bits.
+// bounds test, and the minor coordinate of every counter comes from one fixed-point product
+// (draw/line_walk.h), with no test of an error term per pixel.
 template <class Op>
-void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t major_length,
-                    int32_t minor_length, int32_t major_step, int32_t minor_step, uint32_t colour) {
-  uint32_t *pixel = framebuffer + y1 * kScreenWidth + x1;
-  int32_t error = 2 * minor_length - major_length;
-  for (int32_t i = 0; i < major_length; ++i) {
-    Op::write(*pixel, colour);
-    if (error >= 0) {
-      pixel += minor_step;
-      error -= 2 * major_length;
-    }
-    pixel += major_step;
-    error += 2 * minor_length;
+void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, uint32_t major_length,
+                    uint32_t minor_length, int32_t major_step, int32_t minor_step,
+                    uint32_t colour) {
+  uint32_t *const start = framebuffer + y1 * kScreenWidth + x1;
+  const uint32_t slope = line_slope(major_length, minor_length);
+  uint32_t position = kLineHalf;
+  int32_t offset = 0;
+  for (uint32_t k = 0; k < major_length; ++k) {
+    const int32_t minor = static_cast<int32_t>(position >> kLineFraction);
+    Op::write(start[offset + minor * minor_step], colour);
+    offset += major_step;
+    position += slope;
   }
 }
 
 // Any endpoints. Only the counters whose major coordinate lands on the screen are walked (at
 // most 640 of them); the walk is entered at the first of them with the minor coordinate and
 // error term that the full walk would have there, so the pixels are those of the exact walk.
+// The error term's step and the minor bounds test are masks and a choice between the pixel and
+// a sink, not branches.
 template <class Op>
 void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0,
                   int64_t major_length, int64_t minor_length, int64_t major_step,
@@ -96,18 +100,19 @@ void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0
   int64_t a = a0 + major_step * first;
   int64_t b = b0 + minor_step * minor_steps;
 
+  const int64_t major_stride = x_major ? 1 : kScreenWidth;
+  const int64_t minor_stride = x_major ? kScreenWidth : 1;
+  uint32_t sink = 0;
   for (int64_t k = first; k <= last; ++k) {
-    if (b >= 0 && b < minor_limit) {
-      const int64_t x = x_major ? a : b;
-      const int64_t y = x_major ? b : a;
-      Op::write(framebuffer[y * kScreenWidth + x], colour);
-    }
-    if (error >= 0) {
-      b += minor_step;
-      error -= 2 * major_length;
-    }
+    const int64_t inside =
+        -static_cast<int64_t>(static_cast<uint64_t>(b) < static_cast<uint64_t>(minor_limit));
+    uint32_t *const targets[2] = {&sink,
+                                  framebuffer + ((a * major_stride + b * minor_stride) & inside)};
+    Op::write(*targets[inside & 1], colour);
+    const int64_t step = ~(error >> 63);  // all ones where error >= 0
+    b += minor_step & step;
+    error += 2 * minor_length - (2 * major_length & step);
     a += major_step;
-    error += 2 * minor_length;
   }
 }
 
@@ -128,8 +133,8 @@ void walk(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t 
     const int32_t row = kScreenWidth;
     const int32_t major_step = static_cast<int32_t>(x_major ? step_x : step_y * row);
     const int32_t minor_step = static_cast<int32_t>(x_major ? step_y * row : step_x);
-    walk_on_screen<Op>(framebuffer, x1, y1, static_cast<int32_t>(major_length),
-                       static_cast<int32_t>(minor_length), major_step, minor_step, colour);
+    walk_on_screen<Op>(framebuffer, x1, y1, static_cast<uint32_t>(major_length),
+                       static_cast<uint32_t>(minor_length), major_step, minor_step, colour);
     Op::write(framebuffer[y2 * kScreenWidth + x2], colour);
     return;
   }
