@@ -51,20 +51,43 @@ bool on_screen(int64_t x, int64_t y) {
 
 // Both endpoints on the screen: the walk stays inside their bounding box, so no pixel needs a
 // bounds test, and the minor coordinate of every counter comes from one fixed-point product
-// (draw/line_walk.h), with no test of an error term per pixel.
+// (draw/line_walk.h), with no test of an error term per pixel. The steps are constants of the
+// loop (one instance per octant), so that it needs few registers: the 32-bit x86 builds have
+// seven.
+template <class Op, int32_t kMajorStep, int32_t kMinorStep>
+void walk_steps(uint32_t *pixel, uint32_t major_length, uint32_t slope, uint32_t colour) {
+  // The pixel at the second point's major coordinate, on the first point's row or column.
+  uint32_t *const end = pixel + static_cast<int32_t>(major_length) * kMajorStep;
+  uint32_t position = kLineHalf;
+  for (; pixel != end; pixel += kMajorStep) {
+    Op::write(pixel[static_cast<int32_t>(position >> kLineFraction) * kMinorStep], colour);
+    position += slope;
+  }
+}
+
 template <class Op>
-void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, uint32_t major_length,
-                    uint32_t minor_length, int32_t major_step, int32_t minor_step,
-                    uint32_t colour) {
+void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, bool x_major, bool x_forward,
+                    bool y_forward, uint32_t major_length, uint32_t minor_length, uint32_t colour) {
   uint32_t *const start = framebuffer + y1 * kScreenWidth + x1;
   const uint32_t slope = line_slope(major_length, minor_length);
-  uint32_t position = kLineHalf;
-  int32_t offset = 0;
-  for (uint32_t k = 0; k < major_length; ++k) {
-    const int32_t minor = static_cast<int32_t>(position >> kLineFraction);
-    Op::write(start[offset + minor * minor_step], colour);
-    offset += major_step;
-    position += slope;
+  constexpr int32_t kRow = kScreenWidth;
+  switch ((x_major ? 4 : 0) | (x_forward ? 2 : 0) | (y_forward ? 1 : 0)) {
+    case 7:
+      return walk_steps<Op, 1, kRow>(start, major_length, slope, colour);
+    case 6:
+      return walk_steps<Op, 1, -kRow>(start, major_length, slope, colour);
+    case 5:
+      return walk_steps<Op, -1, kRow>(start, major_length, slope, colour);
+    case 4:
+      return walk_steps<Op, -1, -kRow>(start, major_length, slope, colour);
+    case 3:
+      return walk_steps<Op, kRow, 1>(start, major_length, slope, colour);
+    case 2:
+      return walk_steps<Op, -kRow, 1>(start, major_length, slope, colour);
+    case 1:
+      return walk_steps<Op, kRow, -1>(start, major_length, slope, colour);
+    default:
+      return walk_steps<Op, -kRow, -1>(start, major_length, slope, colour);
   }
 }
 
@@ -130,11 +153,9 @@ void walk(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t 
   const int64_t minor_length = x_major ? dy : dx;
 
   if (on_screen(x1, y1) && on_screen(x2, y2)) {
-    const int32_t row = kScreenWidth;
-    const int32_t major_step = static_cast<int32_t>(x_major ? step_x : step_y * row);
-    const int32_t minor_step = static_cast<int32_t>(x_major ? step_y * row : step_x);
-    walk_on_screen<Op>(framebuffer, x1, y1, static_cast<uint32_t>(major_length),
-                       static_cast<uint32_t>(minor_length), major_step, minor_step, colour);
+    walk_on_screen<Op>(framebuffer, x1, y1, x_major, step_x > 0, step_y > 0,
+                       static_cast<uint32_t>(major_length), static_cast<uint32_t>(minor_length),
+                       colour);
     Op::write(framebuffer[y2 * kScreenWidth + x2], colour);
     return;
   }
