@@ -148,7 +148,7 @@ void scene_set_steps() {
 
 namespace {
 
-void sin_cos_of_turn(int axis, int32_t angle, float turn, Real &sin, Real &cos) {
+void sin_cos_of_turn(int axis, int32_t angle, float turn, float &sin, float &cos) {
   TurnSines &entry = turn_sines[axis][static_cast<uint32_t>(angle) % 360];
   const uint32_t argument = std::bit_cast<uint32_t>(turn);
   if (!entry.known || entry.argument != argument)
@@ -230,11 +230,13 @@ bool quotient_in_doubles(double quotient, int32_t depth) {
 }  // namespace
 #endif
 
+namespace {
+
 // depth = nearest(256 - rz). Where doubles are plain IEEE doubles: for |rz| < 2^12 with a last
 // place of 2^-40 or more, 256 - rz is a multiple of 2^-40 below 2^13, exact in 53 bits as in
 // 64; with a finer last place |rz| < 2^-17, and both roundings of 256 - rz stay within 2^-17 of
 // 256, which is nearest to both.
-int32_t scene_depth(float rz) {
+[[gnu::always_inline]] inline int32_t depth_of(float rz) {
 #if FLT_EVAL_METHOD == 0
   if (rz > -4096.0f && rz < 4096.0f)
     return static_cast<int32_t>(nearest_double(256.0 - static_cast<double>(rz)));
@@ -243,7 +245,7 @@ int32_t scene_depth(float rz) {
 }
 
 // The screen column nearest((256 rx) / depth + 320), for depth > 0.
-int32_t scene_column(float rx, int32_t depth) {
+[[gnu::always_inline]] inline int32_t column_of(float rx, int32_t depth) {
 #if FLT_EVAL_METHOD == 0
   const double quotient = (256.0 * static_cast<double>(rx)) / depth;
   if (quotient_in_doubles(quotient, depth))
@@ -253,13 +255,37 @@ int32_t scene_column(float rx, int32_t depth) {
 }
 
 // The screen row nearest(-((256 ry) / depth) + 240), for depth > 0.
-int32_t scene_row(float ry, int32_t depth) {
+[[gnu::always_inline]] inline int32_t row_of(float ry, int32_t depth) {
 #if FLT_EVAL_METHOD == 0
   const double quotient = (256.0 * static_cast<double>(ry)) / depth;
   if (quotient_in_doubles(quotient, depth))
     return static_cast<int32_t>(nearest_double(240.0 - quotient));
 #endif
   return nearest(-((kFocal * ry) / depth) + kCentreY);
+}
+
+// The product of two floats rounded to a float. It has at most 48 significant bits: exact in a
+// double as in the extended format, so both round the same value once.
+[[gnu::always_inline]] inline float float_product(float a, float b) {
+#if FLT_EVAL_METHOD == 0
+  return static_cast<float>(static_cast<double>(a) * static_cast<double>(b));
+#else
+  return to_float(Real{a} * b);
+#endif
+}
+
+}  // namespace
+
+int32_t scene_depth(float rz) {
+  return depth_of(rz);
+}
+
+int32_t scene_column(float rx, int32_t depth) {
+  return column_of(rx, depth);
+}
+
+int32_t scene_row(float ry, int32_t depth) {
+  return row_of(ry, depth);
 }
 
 void scene_draw_copy() {
@@ -284,21 +310,23 @@ void scene_draw_copy() {
   rot_z = radians[angle_z];
   rot_z = to_float(Real{wobble_z} + rot_z);
 
-  Real ca, sa, cb, sb, cc, sc;
-  sin_cos_of_turn(0, angle_x, rot_x, sa, ca);
-  sin_cos_of_turn(1, angle_y, rot_y, sb, cb);
-  sin_cos_of_turn(2, angle_z, rot_z, sc, cc);
+  float fsa, fca, fsb, fcb, fsc, fcc;
+  sin_cos_of_turn(0, angle_x, rot_x, fsa, fca);
+  sin_cos_of_turn(1, angle_y, rot_y, fsb, fcb);
+  sin_cos_of_turn(2, angle_z, rot_z, fsc, fcc);
+  const Real ca = fca, sa = fsa, sb = fsb, cc = fcc, sc = fsc;
 
+  // The entries that are one product of two floats, and -sb, need no extended arithmetic.
   RotationMatrix &r = rotation;
-  r.R11 = to_float(cc * cb);
+  r.R11 = float_product(fcc, fcb);
   r.R12 = to_float((sb * sa) * cc - sc * ca);
   r.R13 = to_float((sb * ca) * cc + sc * sa);
-  r.R21 = to_float(sc * cb);
+  r.R21 = float_product(fsc, fcb);
   r.R22 = to_float(cc * ca + (sb * sa) * sc);
   r.R23 = to_float((-sa) * cc + (sb * ca) * sc);
-  r.R31 = to_float(-sb);
-  r.R32 = to_float(cb * sa);
-  r.R33 = to_float(cb * ca);
+  r.R31 = -fsb;
+  r.R32 = float_product(fcb, fsa);
+  r.R33 = float_product(fcb, fca);
 
   // The rows of the matrix for the shortcut, or every corner written out where a caller has
   // moved the model's corners.
@@ -320,10 +348,10 @@ void scene_draw_copy() {
     }
   }
   for (int k = 0; k < 8; ++k) {
-    const int32_t depth = scene_depth(rotated[k][2]);
+    const int32_t depth = depth_of(rotated[k][2]);
     if (depth > 0) {
-      corners[k].sx = scene_column(rotated[k][0], depth);
-      corners[k].sy = scene_row(rotated[k][1], depth);
+      corners[k].sx = column_of(rotated[k][0], depth);
+      corners[k].sy = row_of(rotated[k][1], depth);
     }
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/scene.h"
+#include "demo/trig.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"
 
@@ -259,6 +260,41 @@ TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
     const float written_out = to_float(angle * Real{3.141593} / 180);
     EXPECT_EQ(std::bit_cast<uint32_t>(scene_radians(angle)), std::bit_cast<uint32_t>(written_out))
         << angle;
+  }
+}
+
+// The matrix as written out from the turns' sines rounded to floats, for every angle of two
+// families of turns and a few clock values (whole-radian wobbles of several sizes).
+TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
+  for (DWORD ticks : {0u, 3600000u, 86400000u, 2147483648u, 4294967295u}) {
+    headless_set_tick_count(ticks);
+    for (int32_t angle = 0; angle < 360; ++angle) {
+      for (int spread = 0; spread < 3; ++spread) {
+        angle_x = angle;
+        angle_y = (angle * (1 + spread)) % 360;
+        angle_z = (angle * (1 + 2 * spread) + 7 * spread) % 360;
+        scene_draw_copy();
+        const Real sa = to_float(exact_sin(rot_x)), ca = to_float(exact_cos(rot_x));
+        const Real sb = to_float(exact_sin(rot_y)), cb = to_float(exact_cos(rot_y));
+        const Real sc = to_float(exact_sin(rot_z)), cc = to_float(exact_cos(rot_z));
+        const float want[9] = {to_float(cc * cb),
+                               to_float((sb * sa) * cc - sc * ca),
+                               to_float((sb * ca) * cc + sc * sa),
+                               to_float(sc * cb),
+                               to_float(cc * ca + (sb * sa) * sc),
+                               to_float((-sa) * cc + (sb * ca) * sc),
+                               to_float(-sb),
+                               to_float(cb * sa),
+                               to_float(cb * ca)};
+        const RotationMatrix &r = rotation;
+        const float got[9] = {r.R11, r.R12, r.R13, r.R21, r.R22, r.R23, r.R31, r.R32, r.R33};
+        for (int i = 0; i < 9; ++i) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+              << "entry " << i << " at ticks " << ticks << ", angles " << angle_x << " " << angle_y
+              << " " << angle_z;
+        }
+      }
+    }
   }
 }
 
