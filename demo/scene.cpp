@@ -64,13 +64,13 @@ float model[8][3];
 
 bool model_intact() {
   const Vertex *corners = &vertices[0][0];
-  bool same = true;
+  uint32_t differ = 0;
   for (int k = 0; k < 8; ++k) {
-    same &= std::bit_cast<uint32_t>(corners[k].x) == std::bit_cast<uint32_t>(model[k][0]) &&
-            std::bit_cast<uint32_t>(corners[k].y) == std::bit_cast<uint32_t>(model[k][1]) &&
-            std::bit_cast<uint32_t>(corners[k].z) == std::bit_cast<uint32_t>(model[k][2]);
+    differ |= (std::bit_cast<uint32_t>(corners[k].x) ^ std::bit_cast<uint32_t>(model[k][0])) |
+              (std::bit_cast<uint32_t>(corners[k].y) ^ std::bit_cast<uint32_t>(model[k][1])) |
+              (std::bit_cast<uint32_t>(corners[k].z) ^ std::bit_cast<uint32_t>(model[k][2]));
   }
-  return same;
+  return differ == 0;
 }
 
 bool wobble_known;
@@ -148,7 +148,8 @@ void scene_set_steps() {
 
 namespace {
 
-void sin_cos_of_turn(int axis, int32_t angle, float turn, float &sin, float &cos) {
+[[gnu::always_inline]] inline void sin_cos_of_turn(int axis, int32_t angle, float turn, float &sin,
+                                                   float &cos) {
   TurnSines &entry = turn_sines[axis][static_cast<uint32_t>(angle) % 360];
   const uint32_t argument = std::bit_cast<uint32_t>(turn);
   if (!entry.known || entry.argument != argument)
