@@ -56,6 +56,8 @@ float scene_radians(int32_t angle);
 // and rotated by the matrix's rows: {rx, ry, rz} each, equal to the row sums written out, up to
 // the sign of a zero. scene_draw_copy takes it while vertices hold that model.
 void scene_rotate_corners(const float rows[3][3], float scale, float rotated[8][3]);
+// float(a + b) with the sum rounded to the extended format first.
+float scene_sum(double a, double b);
 // nearest(256 - rz); the column nearest(256 rx / depth + 320) and the row
 // nearest(-(256 ry / depth) + 240) for depth > 0.
 int32_t scene_depth(float rz);

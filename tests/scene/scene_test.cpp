@@ -298,6 +298,55 @@ TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
   }
 }
 
+// A sum of two doubles rounded to the extended format and then to a float: at the floats'
+// half-way points with a second term just at, below and above half the extended format's last
+// place (and far beyond it) on either side, in several binades; then arbitrary products of
+// floats, as the rotation makes them, and sums past the range the doubles take.
+TEST_F(Scene, SumEqualsTheExtendedSumRoundedToAFloat) {
+  const auto expect_sum = [](double a, double b) {
+    const float want = to_float(Real{a} + b);
+    const float got = scene_sum(a, b);
+    return std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(want)
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure()
+                     << std::hexfloat << a << " + " << b << ": " << got << " against " << want;
+  };
+  std::mt19937 random(5);
+  std::uniform_int_distribution<uint32_t> mantissa(0, (1u << 23) - 1);
+  for (int binade : {-90, -30, -1, 0, 1, 5, 7, 40, 90}) {
+    for (int i = 0; i < 200; ++i) {
+      // A half-way point between two floats of this binade, as a double.
+      const double low =
+          std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa(random)), -23), binade);
+      const double middle = low + std::ldexp(1.0, binade - 24);
+      for (int offset : {-70, -66, -65, -64, -63, -62, -60, -54, -53, -40}) {
+        for (double sign : {1.0, -1.0}) {
+          const double tiny = sign * std::ldexp(1.0, binade + offset);
+          for (double b : {tiny, tiny * 1.5, tiny * 0.75}) {
+            ASSERT_TRUE(expect_sum(middle, b));
+            ASSERT_TRUE(expect_sum(b, middle));
+            // The same half-way point reached by a sum of two large terms.
+            ASSERT_TRUE(
+                expect_sum(middle - std::ldexp(1.0, binade - 3), std::ldexp(1.0, binade - 3) + b));
+          }
+        }
+      }
+    }
+  }
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> shift(-40, 10);
+  for (int i = 0; i < 300000; ++i) {
+    const double u = std::ldexp(unit(random), 7);
+    const double a = static_cast<double>(std::ldexp(unit(random), shift(random))) * u;
+    const double b = static_cast<double>(std::ldexp(unit(random), shift(random))) * u;
+    ASSERT_TRUE(expect_sum(a, b));
+    ASSERT_TRUE(expect_sum(a, -b));
+  }
+  for (double a : {0.0, -0.0, 1e-35, 1e35, 3e38, std::ldexp(1.0, -101), std::ldexp(1.0, 100)})
+    for (double b : {0.0, -0.0, 1.0, -1e-35, 1e-300, std::ldexp(1.0, 99)})
+      ASSERT_TRUE(expect_sum(a, b));
+}
+
 // The corners rotated as written out: px = float(s x), rx = float((R11 px + R12 py) + R13 pz).
 void rotate_written_out(const float m[3][3], float s, float out[8][3]) {
   const Vertex *corners = &vertices[0][0];
