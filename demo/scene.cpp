@@ -186,6 +186,35 @@ void update_wobble() {
 // out term by term is the sign of a zero sum, and a zero's sign is lost at the next step: the
 // depth of 256 - (+-0) and the screen position of 256 * (+-0) / depth + 320 are the same.
 // 9 products and 15 sums instead of 72 products and 48 sums.
+// float(a + b) with the sum rounded first to the extended format. In doubles, where they are
+// IEEE and the sum lies in 2^-100 .. 2^100: s = a + b and its error e (a + b = s + e exactly,
+// |e| <= half of s's last place). Let v be the extended sum, within half of its own last place
+// (2^-11 of s's) of a + b, so |v - s| is below s's last place. The floats' half-way points have
+// 25 bits, so where s is not one of them, no half-way point lies within that distance and v
+// rounds to the float s rounds to. Where s is a half-way point, s is not a power of two and has
+// zeros in the extended format's last 11 places, so v = s exactly when |e| is at most half the
+// extended last place, 2^(E-64) for s in [2^E, 2^(E+1)) (a tie goes to s, the even one), and
+// the float is s's own, ties to even; otherwise v lies on e's side of s, by less than half a
+// float's last place, and the float is the neighbour on that side, s +- 2^(E-24).
+float scene_sum(double a, double b) {
+#if FLT_EVAL_METHOD == 0
+  const double s = a + b;
+  const double b_part = s - a;
+  const double e = (a - (s - b_part)) + (b - b_part);
+  const uint64_t bits = std::bit_cast<uint64_t>(s);
+  const uint64_t exponent = (bits >> 52) & 0x7FF;
+  if (exponent - (1023 - 100) < 200) {
+    constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 places floats drop
+    if ((bits & kBelowFloat) != uint64_t{1} << 28) return static_cast<float>(s);
+    const double tie_limit = std::bit_cast<double>((exponent - 64) << 52);
+    if (e <= tie_limit && e >= -tie_limit) return static_cast<float>(s);
+    const double half_place = std::bit_cast<double>((exponent - 24) << 52);
+    return static_cast<float>(e > 0 ? s + half_place : s - half_place);
+  }
+#endif
+  return to_float(Real{a} + b);
+}
+
 // With the software extended type and IEEE doubles, four of a row's five sums go through
 // scene_sum in doubles (the products are exact there too), and C alone in the extended type.
 #if !defined(TW_REAL_IS_X87) && FLT_EVAL_METHOD == 0
@@ -220,35 +249,6 @@ void scene_rotate_corners(const float rows[3][3], float scale, float rotated[8][
       rotated[k][row] = kCornerSums[k].sign < 0 ? -sum : sum;
     }
   }
-}
-
-// float(a + b) with the sum rounded first to the extended format. In doubles, where they are
-// IEEE and the sum lies in 2^-100 .. 2^100: s = a + b and its error e (a + b = s + e exactly,
-// |e| <= half of s's last place). Let v be the extended sum, within half of its own last place
-// (2^-11 of s's) of a + b, so |v - s| is below s's last place. The floats' half-way points have
-// 25 bits, so where s is not one of them, no half-way point lies within that distance and v
-// rounds to the float s rounds to. Where s is a half-way point, s is not a power of two and has
-// zeros in the extended format's last 11 places, so v = s exactly when |e| is at most half the
-// extended last place, 2^(E-64) for s in [2^E, 2^(E+1)) (a tie goes to s, the even one), and
-// the float is s's own, ties to even; otherwise v lies on e's side of s, by less than half a
-// float's last place, and the float is the neighbour on that side, s +- 2^(E-24).
-float scene_sum(double a, double b) {
-#if FLT_EVAL_METHOD == 0
-  const double s = a + b;
-  const double b_part = s - a;
-  const double e = (a - (s - b_part)) + (b - b_part);
-  const uint64_t bits = std::bit_cast<uint64_t>(s);
-  const uint64_t exponent = (bits >> 52) & 0x7FF;
-  if (exponent - (1023 - 100) < 200) {
-    constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 places floats drop
-    if ((bits & kBelowFloat) != uint64_t{1} << 28) return static_cast<float>(s);
-    const double tie_limit = std::bit_cast<double>((exponent - 64) << 52);
-    if (e <= tie_limit && e >= -tie_limit) return static_cast<float>(s);
-    const double half_place = std::bit_cast<double>((exponent - 24) << 52);
-    return static_cast<float>(e > 0 ? s + half_place : s - half_place);
-  }
-#endif
-  return to_float(Real{a} + b);
 }
 
 #if FLT_EVAL_METHOD == 0
