@@ -13,17 +13,6 @@
 #include "draw/line.h"
 #include "platform/headless/headless.h"
 
-// The same scene computed with the software extended type (frame_soft.cpp), where the compiler
-// has the 128-bit integers it needs: 32-bit x86 has only the x87.
-#if defined(__SIZEOF_INT128__)
-namespace soft {
-extern Framebuffer framebuffer;
-void scene_init();
-void scene_set_steps();
-void scene_draw_frame();
-}  // namespace soft
-#endif
-
 namespace {
 
 alignas(64) Framebuffer floor_buffer;

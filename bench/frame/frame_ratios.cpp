@@ -23,15 +23,6 @@
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 
-#if defined(__SIZEOF_INT128__)
-namespace soft {
-extern Framebuffer framebuffer;
-void scene_init();
-void scene_set_steps();
-void scene_draw_frame();
-}  // namespace soft
-#endif
-
 namespace {
 
 alignas(64) Framebuffer floor_buffer;
