@@ -322,6 +322,29 @@ namespace {
 #endif
 }
 
+// float(a + b) for floats a and b (an int32 below 2^24 in magnitude is one), through doubles
+// where the software type would cost more. With |a| >= |b|: where a + b fits in 53 bits the
+// double sum is exact. Otherwise b lies more than 29 places below a's leading bit, |b| is below
+// a 32nd of a's last float place, a + b is nearer to a than a quarter of that place (the
+// nearest half-way point, even below a power of two), so the float nearest a + b is a; the
+// double sum lies between a and a + b (a is a double) and rounds to a as well. The same holds
+// for the extended sum, so both give the float nearest a + b.
+[[gnu::always_inline]] inline float float_sum(float a, float b) {
+#if defined(TW_SUMS_IN_DOUBLES)
+  return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+#else
+  return to_float(Real{a} + b);
+#endif
+}
+
+[[gnu::always_inline]] inline float float_sum(float a, int32_t b) {
+#if defined(TW_SUMS_IN_DOUBLES)
+  if (b > -(1 << 24) && b < (1 << 24))
+    return static_cast<float>(static_cast<double>(a) + static_cast<double>(b));
+#endif
+  return to_float(Real{a} + b);
+}
+
 }  // namespace
 
 int32_t scene_depth(float rz) {
@@ -352,11 +375,11 @@ void scene_draw_copy() {
   }
 
   rot_x = radians[angle_x];
-  rot_x = to_float(Real{rot_x} + wobble_x);
+  rot_x = float_sum(rot_x, wobble_x);
   rot_y = radians[angle_y];
-  rot_y = to_float(Real{rot_y} + wobble_y);
+  rot_y = float_sum(rot_y, wobble_y);
   rot_z = radians[angle_z];
-  rot_z = to_float(Real{wobble_z} + rot_z);
+  rot_z = float_sum(wobble_z, rot_z);
 
   float fsa, fca, fsb, fcb, fsc, fcc;
   sin_cos_of_turn(0, angle_x, rot_x, fsa, fca);

@@ -263,8 +263,8 @@ TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
   }
 }
 
-// The matrix as written out from the turns' sines rounded to floats, for every angle of two
-// families of turns and a few clock values (whole-radian wobbles of several sizes).
+// The turns and the matrix as written out (the matrix from the turns' sines rounded to floats),
+// for every angle of three families of turns at a few clock values (wobbles of several sizes).
 TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
   for (DWORD ticks : {0u, 3600000u, 86400000u, 2147483648u, 4294967295u}) {
     headless_set_tick_count(ticks);
@@ -274,6 +274,13 @@ TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
         angle_y = (angle * (1 + spread)) % 360;
         angle_z = (angle * (1 + 2 * spread) + 7 * spread) % 360;
         scene_draw_copy();
+        // The turns as written out from the radians and the wobble.
+        ASSERT_EQ(std::bit_cast<uint32_t>(rot_x),
+                  std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)));
+        ASSERT_EQ(std::bit_cast<uint32_t>(rot_y),
+                  std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)));
+        ASSERT_EQ(std::bit_cast<uint32_t>(rot_z),
+                  std::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))));
         const Real sa = to_float(exact_sin(rot_x)), ca = to_float(exact_cos(rot_x));
         const Real sb = to_float(exact_sin(rot_y)), cb = to_float(exact_cos(rot_y));
         const Real sc = to_float(exact_sin(rot_z)), cc = to_float(exact_cos(rot_z));
@@ -345,6 +352,35 @@ TEST_F(Scene, SumEqualsTheExtendedSumRoundedToAFloat) {
   for (double a : {0.0, -0.0, 1e-35, 1e35, 3e38, std::ldexp(1.0, -101), std::ldexp(1.0, 100)})
     for (double b : {0.0, -0.0, 1.0, -1e-35, 1e-300, std::ldexp(1.0, 99)})
       ASSERT_TRUE(expect_sum(a, b));
+}
+
+// The turns' sums with wobbles the clock would not give but a copy takes as they stand (the wobble
+// is worked out again only when t moves): tiny and huge floats, and whole radians around 2^24
+// and at the ends of the int32 range.
+TEST_F(Scene, TurnsEqualTheSumsWrittenOutForAnyWobble) {
+  grow_first_frame(1);
+  std::mt19937 random(3);
+  std::uniform_int_distribution<uint32_t> bits(0, 0xFFFFFFFFu);
+  const int32_t whole[] = {
+      0, 1, -3, (1 << 24) - 1, 1 << 24, -(1 << 24), (1 << 24) + 1, 123456789, INT32_MAX, INT32_MIN};
+  for (int i = 0; i < 20000; ++i) {
+    float z = std::bit_cast<float>(bits(random));
+    if (!std::isfinite(z)) continue;
+    if (i % 3 == 0) z = std::ldexp(1.0f + std::ldexp(static_cast<float>(i), -20), -(i % 60));
+    wobble_z = z;
+    wobble_x = i % 4 == 0 ? whole[i % 10] : static_cast<int32_t>(bits(random)) >> (i % 31);
+    wobble_y = whole[(i / 10) % 10];
+    scene_draw_copy();
+    ASSERT_EQ(std::bit_cast<uint32_t>(rot_x),
+              std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)))
+        << wobble_x;
+    ASSERT_EQ(std::bit_cast<uint32_t>(rot_y),
+              std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)))
+        << wobble_y;
+    ASSERT_EQ(std::bit_cast<uint32_t>(rot_z),
+              std::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))))
+        << wobble_z;
+  }
 }
 
 // The corners rotated as written out: px = float(s x), rx = float((R11 px + R12 py) + R13 pz).
