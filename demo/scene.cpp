@@ -7,6 +7,12 @@
 #include "demo/trig.h"
 #include "draw/line.h"
 
+// With the software extended type, some steps are cheaper in IEEE doubles, where they can be
+// made exact (each says why); on the x87 they stay x87 arithmetic.
+#if !defined(TW_REAL_IS_X87) && FLT_EVAL_METHOD == 0
+#define TW_SUMS_IN_DOUBLES 1
+#endif
+
 // Every expression below runs in Real (the x87's 64-bit significand) and is rounded only where it
 // is stored, by to_float, to_double or nearest (ties to even). The constants are the double (or
 // float) values the arithmetic is defined with, widened exactly.
@@ -217,9 +223,6 @@ float scene_sum(double a, double b) {
 
 // With the software extended type and IEEE doubles, four of a row's five sums go through
 // scene_sum in doubles (the products are exact there too), and C alone in the extended type.
-#if !defined(TW_REAL_IS_X87) && FLT_EVAL_METHOD == 0
-#define TW_SUMS_IN_DOUBLES 1
-#endif
 
 void scene_rotate_corners(const float rows[3][3], float scale, float rotated[8][3]) {
   const float u = to_float(Real{scale} * kCornerUnit);
@@ -312,6 +315,16 @@ namespace {
   return nearest(-((kFocal * ry) / depth) + kCentreY);
 }
 
+// The product of two floats, exactly: at most 48 bits, so a double holds it where doubles are
+// IEEE, and the software type's product need not be formed.
+[[gnu::always_inline]] inline Real exact_product(float a, float b) {
+#if defined(TW_SUMS_IN_DOUBLES)
+  return Real{static_cast<double>(a) * static_cast<double>(b)};
+#else
+  return Real{a} * b;
+#endif
+}
+
 // The product of two floats rounded to a float. It has at most 48 significant bits: exact in a
 // double as in the extended format, so both round the same value once.
 [[gnu::always_inline]] inline float float_product(float a, float b) {
@@ -385,16 +398,18 @@ void scene_draw_copy() {
   sin_cos_of_turn(0, angle_x, rot_x, fsa, fca);
   sin_cos_of_turn(1, angle_y, rot_y, fsb, fcb);
   sin_cos_of_turn(2, angle_z, rot_z, fsc, fcc);
-  const Real ca = fca, sa = fsa, sb = fsb, cc = fcc, sc = fsc;
+  const Real cc = fcc, sc = fsc;
 
-  // The entries that are one product of two floats, and -sb, need no extended arithmetic.
+  // The entries that are one product of two floats, and -sb, need no extended arithmetic; in
+  // the others, the products of two floats are exact ones.
   RotationMatrix &r = rotation;
+  const Real sb_sa = exact_product(fsb, fsa), sb_ca = exact_product(fsb, fca);
   r.R11 = float_product(fcc, fcb);
-  r.R12 = to_float((sb * sa) * cc - sc * ca);
-  r.R13 = to_float((sb * ca) * cc + sc * sa);
+  r.R12 = to_float(sb_sa * cc - exact_product(fsc, fca));
+  r.R13 = to_float(sb_ca * cc + exact_product(fsc, fsa));
   r.R21 = float_product(fsc, fcb);
-  r.R22 = to_float(cc * ca + (sb * sa) * sc);
-  r.R23 = to_float((-sa) * cc + (sb * ca) * sc);
+  r.R22 = to_float(exact_product(fcc, fca) + sb_sa * sc);
+  r.R23 = to_float(exact_product(-fsa, fcc) + sb_ca * sc);
   r.R31 = -fsb;
   r.R32 = float_product(fcb, fsa);
   r.R33 = float_product(fcb, fca);
