@@ -1,19 +1,20 @@
+#include "demo/main.h"
+
 #include <cstdlib>
 
-#include "demo/pace.h"
 #include "demo/scene.h"
 #include "present/presenter.h"
 
-void demo_main(const DemoOptions &options) {
+void demo_main(const DemoOptions &options, DemoPacing pacing) {
   fpu_setup();
   if (screen_open(kDemoTitle, kScreenWidth, kScreenHeight) == 0) std::exit(-1);
   if (options.zoom != 0) screen_zoom(options.zoom);
   scene_init();
   scene_set_steps();
-  pace_start(options.fps);
+  if (pacing.start != nullptr) pacing.start(options.fps);
   for (;;) {
     scene_draw_frame();
-    pace_wait();
+    if (pacing.wait != nullptr) pacing.wait();
     screen_flip(framebuffer);
   }
 }

@@ -1,8 +1,10 @@
 // demo-windowed and demo-fullscreen: the options are read before anything opens.
 
-#include "demo/options.h"
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "platform/win32.h"
+#include "programs/options.h"
+#include "programs/pace.h"
 
 #ifndef TW_PROGRAM
 #define TW_PROGRAM "demo"
@@ -28,5 +30,5 @@ int main(int argc, char **argv) {
     case OptionsVerdict::kRun:
       break;
   }
-  demo_main(options);
+  demo_main(options, DemoPacing{pace_start, pace_wait});
 }

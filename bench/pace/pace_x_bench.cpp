@@ -9,9 +9,10 @@
 
 #include <algorithm>
 
-#include "demo/pace.h"
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "present/presenter.h"
+#include "programs/pace.h"
 
 namespace {
 

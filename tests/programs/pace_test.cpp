@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/pace.h"
 #include "platform/headless/headless.h"
+#include "programs/pace.h"
 #include "tests/support/headless_log.h"
 
 namespace {
