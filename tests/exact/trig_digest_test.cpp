@@ -7,7 +7,7 @@
 #include "tests/exact/trig_arguments.h"
 
 // The sine and cosine are integer arithmetic only, so every platform must give the same bits;
-// the digest was taken on x86-64, where the values are checked against MPFR (tests/trig). This
+// the digest was taken on x86-64, where the values are checked against MPFR (trig_test.cpp). This
 // binary also runs on the cross builds, without MPFR.
 namespace {
 

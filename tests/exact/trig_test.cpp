@@ -173,7 +173,7 @@ TEST(TrigRandom, MatchesTheReference) {
   EXPECT_EQ(mismatches(arguments), 0);
 }
 
-// The list whose digest the scene's tests compare on every platform.
+// The list whose digest trig_digest_test.cpp compares on every platform.
 TEST(TrigRandom, TheCrossPlatformListMatchesTheReference) {
   uint64_t state = 1;
   std::vector<double> arguments;
