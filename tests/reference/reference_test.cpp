@@ -65,13 +65,17 @@ void fold_copy(void *context, int, int, const ReferencePositions &positions) {
   }
 }
 
-TEST(Reference, DigestsAreMpfrs) {
-  for (const IndependentDigest &expected : kIndependentDigests) {
-    Digest digest{kDigestStart};
-    reference_frames(expected.ticks, expected.frames, fold_copy, &digest);
-    EXPECT_EQ(digest.value, expected.digest) << "{" << expected.ticks << "u, " << expected.frames
-                                             << ", 0x" << std::hex << digest.value << "u},";
-  }
+// One clock value a case, so that they run side by side: each takes seconds.
+class ReferenceDigest : public testing::TestWithParam<IndependentDigest> {};
+
+TEST_P(ReferenceDigest, IsMpfrs) {
+  const IndependentDigest &expected = GetParam();
+  Digest digest{kDigestStart};
+  reference_frames(expected.ticks, expected.frames, fold_copy, &digest);
+  EXPECT_EQ(digest.value, expected.digest) << "{" << expected.ticks << "u, " << expected.frames
+                                           << ", 0x" << std::hex << digest.value << "u},";
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ReferenceDigest, testing::ValuesIn(kIndependentDigests));
 
 }  // namespace
