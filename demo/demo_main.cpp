@@ -3,18 +3,19 @@
 #include <cstdlib>
 
 #include "demo/scene.h"
+#include "pace/pace.h"
 #include "present/presenter.h"
 
-void demo_main(const DemoOptions &options, DemoPacing pacing) {
+void demo_main(const DemoOptions &options) {
   fpu_setup();
   if (screen_open(kDemoTitle, kScreenWidth, kScreenHeight) == 0) std::exit(-1);
   if (options.zoom != 0) screen_zoom(options.zoom);
   scene_init();
   scene_set_steps();
-  if (pacing.start != nullptr) pacing.start(options.fps);
+  pace_start(options.fps);
   for (;;) {
     scene_draw_frame();
-    if (pacing.wait != nullptr) pacing.wait();
+    pace_wait();
     screen_flip(framebuffer);
   }
 }

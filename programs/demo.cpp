@@ -4,7 +4,6 @@
 #include "demo/scene.h"
 #include "platform/win32.h"
 #include "programs/options.h"
-#include "programs/pace.h"
 
 #ifndef TW_PROGRAM
 #define TW_PROGRAM "demo"
@@ -30,5 +29,5 @@ int main(int argc, char **argv) {
     case OptionsVerdict::kRun:
       break;
   }
-  demo_main(options, DemoPacing{pace_start, pace_wait});
+  demo_main(options);
 }

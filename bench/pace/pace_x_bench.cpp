@@ -12,7 +12,7 @@
 #include "demo/main.h"
 #include "demo/scene.h"
 #include "present/presenter.h"
-#include "programs/pace.h"
+#include "pace/pace.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "programs/pace.h"
+#include "pace/pace.h"
 #include "tests/support/headless_log.h"
 
 namespace {
