@@ -11,8 +11,8 @@
 
 #include "demo/main.h"
 #include "demo/scene.h"
-#include "present/presenter.h"
 #include "pace/pace.h"
+#include "present/presenter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
 #include "pace/pace.h"
+#include "platform/headless/headless.h"
 #include "tests/support/headless_log.h"
 
 namespace {
