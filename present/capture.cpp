@@ -6,10 +6,17 @@
 #include "present/png_stored.h"
 #endif
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "present/presenter.h"
 
@@ -26,6 +33,67 @@ struct CaptureState {
 };
 
 CaptureState state;
+
+// The temporary file being written, for the quit signals to remove: its name is complete
+// whenever pending is set.
+char pending_path[4096];
+volatile sig_atomic_t pending;
+
+// The program's own name begins every message, as it does the program's own.
+const char *program_name() {
+#if defined(__GLIBC__)
+  if (program_invocation_short_name != nullptr && *program_invocation_short_name != '\0') {
+    return program_invocation_short_name;
+  }
+#endif
+  return "capture";
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end a capture where it stands: the frames written stay,
+// the one being written goes, and the status is 128 + the signal's number, as a shell reports
+// a program that the signal ended. Only async-signal-safe calls here.
+void on_quit_signal(int signal_number) {
+  if (pending != 0) unlink(pending_path);
+  _exit(128 + signal_number);
+}
+
+void take_quit_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Creates path's temporary file beside it under a name nobody can guess, only if nothing of
+// that name exists, never through a link: whatever someone planted in the folder is never
+// written through. Its name is left in pending_path.
+int create_temporary(const char *path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint8_t random[8] = {};
+    if (getentropy(random, sizeof random) != 0) return -1;
+    char tag[2 * sizeof random + 1] = {};
+    for (size_t i = 0; i < sizeof random; ++i) {
+      std::snprintf(tag + 2 * i, sizeof tag - 2 * i, "%02x", random[i]);
+    }
+    pending = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (std::snprintf(pending_path, sizeof pending_path, "%s.%s.part", path, tag) >=
+        int{sizeof pending_path}) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending = 1;
+    const int fd = open(pending_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    pending = 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
 
 // A plain decimal number up to UINT32_MAX, the whole of [text, end).
 bool parse_number(const char *text, const char *end, uint64_t &value) {
@@ -45,7 +113,8 @@ bool settings_from_environment(CaptureSettings &settings) {
   const char *frames = std::getenv("TARNWEAVE_CAPTURE_FRAMES");
   if (frames != nullptr &&
       !capture_parse_frames(frames, &settings.first_frame, &settings.last_frame)) {
-    std::fprintf(stderr, "capture: TARNWEAVE_CAPTURE_FRAMES is not N or A-B: %s\n", frames);
+    std::fprintf(stderr, "%s: TARNWEAVE_CAPTURE_FRAMES is not N or A-B: %s\n", program_name(),
+                 frames);
     return false;
   }
   const char *directory = std::getenv("TARNWEAVE_CAPTURE_DIR");
@@ -58,6 +127,7 @@ bool settings_from_environment(CaptureSettings &settings) {
 void capture_configure(CaptureSettings settings) {
   state.settings = settings;
   state.configured = true;
+  take_quit_signals();
 }
 
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
@@ -87,13 +157,17 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
     state.rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
   }
 
-  char temporary[4096];
-  if (std::snprintf(temporary, sizeof temporary, "%s.part", path) >= int{sizeof temporary}) {
-    errno = ENAMETOOLONG;
+  const int fd = create_temporary(path);
+  if (fd < 0) return false;
+  std::FILE *file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(pending_path);
+    pending = 0;
+    errno = error;
     return false;
   }
-  std::FILE *file = std::fopen(temporary, "wb");
-  if (file == nullptr) return false;
 
 #if defined(TW_CAPTURE_LIBPNG)
   png_image image{};
@@ -110,18 +184,21 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   const int saved = errno;
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   const bool closed = std::fclose(file) == 0;
-  if (!encoded || !flushed || !closed || std::rename(temporary, path) != 0) {
+  if (!encoded || !flushed || !closed || std::rename(pending_path, path) != 0) {
     const int error = encoded ? errno : (saved != 0 ? saved : EIO);
-    std::remove(temporary);
+    unlink(pending_path);
+    pending = 0;
     errno = error;
     return false;
   }
+  pending = 0;
   return true;
 }
 
 int32_t screen_open(const char *, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
   if (!state.configured && !settings_from_environment(state.settings)) return 0;
+  take_quit_signals();
   state.width = width;
   state.height = height;
   state.frame = 0;
@@ -136,7 +213,7 @@ int32_t screen_flip(const uint32_t *pixels) {
     std::snprintf(path, sizeof path, "%s/frame-%04u.png", settings.directory,
                   static_cast<unsigned>(state.frame));
     if (!capture_write_png(path, pixels, state.width, state.height)) {
-      std::fprintf(stderr, "capture: cannot write %s: %s\n", path, std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", program_name(), path, std::strerror(errno));
       std::exit(1);
     }
   }

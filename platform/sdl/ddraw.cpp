@@ -4,10 +4,6 @@
 // a real mode switch where the display has the mode, else the desktop's own mode with the
 // picture scaled to fit; a flipping chain is a back buffer shown by each flip.
 
-#include <signal.h>
-
-#include <initializer_list>
-
 #include "platform/ddraw_status.h"
 #include "platform/sdl/backend.h"
 
@@ -203,22 +199,6 @@ HRESULT Surface::Blt(RECT *destination, IDirectDrawSurface *source_surface, RECT
   return DD_OK;
 }
 
-// Where the process ends by a fault after a real mode switch, the desktop's mode comes back on
-// the way out, as far as anything can still be done then.
-void restore_on_fault(int signal_number) {
-  SDL_Quit();
-  raise(signal_number);
-}
-
-void restore_mode_on_faults() {
-  struct sigaction action {};
-  action.sa_handler = restore_on_fault;
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
-}
-
 // The display's own mode at width x height and this depth (bytes as stored: 32 for 8-8-8 in a
 // 32-bit word), if it has one.
 bool find_mode(int display, DWORD width, DWORD height, DWORD bits, SDL_DisplayMode &found) {
@@ -244,12 +224,12 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits) {
   SDL_DisplayMode mode{};
   SDL_DisplayMode desktop{};
   if (find_mode(display, width, height, bits, mode)) {
+    keep_display_mode();
     SDL_SetWindowSize(sdl_window, mode.w, mode.h);
     if (SDL_SetWindowDisplayMode(sdl_window, &mode) != 0 ||
         SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN) != 0) {
       return kInvalidMode;
     }
-    restore_mode_on_faults();
   } else if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
              static_cast<DWORD>(SDL_BYTESPERPIXEL(desktop.format) * 8) == bits) {
     // No such mode: the desktop's own, at its own depth, with the picture scaled to fit. The
@@ -279,6 +259,7 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits) {
 HRESULT DirectDraw::RestoreDisplayMode() {
   if (fullscreen != nullptr) {
     SDL_SetWindowFullscreen(fullscreen, 0);
+    display_mode_given_back();
     SDL_HideWindow(fullscreen);
     fullscreen = nullptr;
   }
