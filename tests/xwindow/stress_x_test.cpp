@@ -196,7 +196,7 @@ TEST_P(Stress, ABurstOfQuitSignalsAtTheStartEndsItCleanly) {
 // The same burst while the program runs.
 TEST_P(Stress, ABurstOfQuitSignalsWhileRunningEndsItCleanly) {
   ASSERT_NO_FATAL_FAILURE(start());
-  burst(40, 0);
+  burst(40, 200);
   ASSERT_NO_FATAL_FAILURE(expect_end(0));
   expect_display_as_it_was();
 }
