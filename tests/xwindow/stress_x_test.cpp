@@ -173,6 +173,9 @@ TEST_P(Stress, TheServerKilledEndsItWithinASecond) {
   const std::string program = GetParam().fullscreen ? "demo-fullscreen" : "demo-windowed";
   EXPECT_EQ(read_file(output_path()),
             program + ": lost the connection to the X display \"" + session_.display + "\"\n");
+  for (int i = 0; i < kEndMs / 20 && keepers_of(session_.display) != 0; ++i)
+    sleep_ms(20);
+  EXPECT_EQ(keepers_of(session_.display), 0) << "the mode's keeper outlived the display";
 }
 
 // Quit signals in a burst as the program starts, from the moment it has its handlers: one clean
