@@ -39,9 +39,10 @@ CaptureState state;
 char pending_path[4096];
 volatile sig_atomic_t pending;
 
-// The program's own name begins every message, as it does the program's own.
+// The program's own name, as the C library has it from the command line, begins every message,
+// as it begins the program's own.
 const char *program_name() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
   if (program_invocation_short_name != nullptr && *program_invocation_short_name != '\0') {
     return program_invocation_short_name;
   }
