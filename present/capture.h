@@ -40,6 +40,10 @@ bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last);
 // that is renamed into place; false (with errno set) and nothing left behind on failure.
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height);
 
+// The name the presenter's messages begin with, the program's own as the C library has it from
+// the command line ("capture" where it has none); a program's own messages can begin with it too.
+const char *capture_program_name(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -55,14 +55,14 @@ void prepare_directory(const char *directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    std::fprintf(stderr, "%s: cannot make directory %s: %s\n", program_invocation_short_name,
-                 directory, why_not_made(directory, error).c_str());
+    std::fprintf(stderr, "%s: cannot make directory %s: %s\n", capture_program_name(), directory,
+                 why_not_made(directory, error).c_str());
     std::exit(1);
   }
   const std::string probe = std::string(directory) + "/.demo-capture-probe.png";
   const uint32_t pixel = 0;
   if (!capture_write_png(probe.c_str(), &pixel, 1, 1)) {
-    std::fprintf(stderr, "%s: cannot write to directory %s: %s\n", program_invocation_short_name,
+    std::fprintf(stderr, "%s: cannot write to directory %s: %s\n", capture_program_name(),
                  directory, std::strerror(errno));
     std::exit(1);
   }

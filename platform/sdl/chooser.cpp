@@ -209,7 +209,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   }
   chooser.width = 2 * kBorder + 2 * kPadX + longest * kAdvance - kDot;
   chooser.height = 2 * kBorder + owner->menu_count * kEntryHeight;
-  const SDL_Point at = placement(owner->window, chooser.width, chooser.height);
+  const SDL_Point at = placement(native_window(*owner), chooser.width, chooser.height);
   // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry. One
   // window serves every opening, hidden in between: SDL leaves something of each window it
   // makes and destroys in the X server for as long as the program runs.
