@@ -3,9 +3,10 @@
 #include <bit>
 #include <cfloat>
 
-#include "demo/real.h"
-#include "demo/trig.h"
+#include "demo/main.h"
 #include "draw/line.h"
+#include "exact/real.h"
+#include "exact/trig.h"
 
 // With the software extended type, some steps are cheaper in IEEE doubles, where they can be
 // made exact (each says why); on the x87 they stay x87 arithmetic.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/frame/frame_lines.h"
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"

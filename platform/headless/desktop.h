@@ -1,21 +1,14 @@
 #pragma once
 
-// Inside the in-memory desktop: the state that its Win32 and DirectDraw halves share.
+// Inside the in-memory desktop: the state that its halves share.
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/core.h"
 #include "platform/headless/headless.h"
 
 namespace headless {
-
-struct Window {
-  bool exists;
-  WNDPROC proc;
-  DWORD style;
-  int32_t x, y, width, height;
-  int32_t menu_entries;
-};
 
 struct Desktop {
   int32_t screen_width, screen_height;
@@ -34,36 +27,34 @@ struct Desktop {
   DDPIXELFORMAT desktop_format;
   DWORD max_back_buffers;
   int32_t busy_flips;
-  bool cursor_hidden;
   bool refuse_search_flags;
   char system_directory[1024];
-  DWORD last_error;
   bool refuse_offscreen_blits;
+  DWORD tick_count;
 };
 
 extern Desktop desktop;
 
-// Counts one call and tells whether the fault switch makes it fail.
-bool fails(HeadlessCall call);
-
-// Appends one line to the log, printf style.
-void log_call(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
 int32_t bytes_per_pixel(const DDPIXELFORMAT &format);
 // Lays out the screen's memory anew for the current size, format and padding.
 void make_screen();
-
-// The window behind a handle, or nullptr for none or a destroyed one.
-Window *window_of(HWND handle);
 // Client area of a window in screen coordinates.
-RECT client_in_screen(const Window &window);
+RECT client_in_screen(const stand_in::Window &window);
+// The frame AdjustWindowRect adds around a client area of this style.
+RECT frame_of(DWORD style);
 
-// The DirectDraw half: forgets every object.
+// The DirectDraw half: the driver's hooks, and what the controls read.
 void ddraw_reset();
-void ddraw_lose_surfaces();
-int32_t ddraw_live_objects();
 HeadlessScreen ddraw_offscreen();
 HeadlessScreen ddraw_back_buffer();
-HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+HRESULT surface_create(stand_in::Surface &surface);
+void surface_release(stand_in::Surface &surface);
+void surface_sync(stand_in::Surface &surface);
+HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,
+             const RECT &from);
+HRESULT flip(stand_in::Surface &front);
+HRESULT surface_restore(stand_in::Surface &surface);
+HRESULT set_display_mode(HWND window, DWORD width, DWORD height, DWORD bit_count);
+void restore_display_mode();
 
 }  // namespace headless

@@ -2,37 +2,19 @@
 
 #include <cstdint>
 
+#include "platform/core/driver.h"
 #include "platform/ddraw_status.h"
 #include "platform/win32.h"
 
-// Controls of the in-memory desktop, for tests and tools. Everything lives in static storage;
-// headless_reset gives a fresh desktop (the tick count excepted).
+// The in-memory desktop, a driver of the stand-in (platform/core), and its controls for tests
+// and tools. Everything lives in static storage; headless_reset gives a fresh desktop (the tick
+// count excepted).
 
 // The tick count that GetTickCount reports from now on.
 void headless_set_tick_count(DWORD milliseconds);
 
-// The calls that the fault switch can make fail.
-enum class HeadlessCall {
-  kLoadLibrary,
-  kGetProcAddress,
-  kDirectDrawCreate,
-  kSetCooperativeLevel,
-  kCreateSurface,  // counted across all surfaces: occurrence 1 is the first surface asked for
-  kCreateClipper,
-  kSetHWnd,
-  kSetClipper,
-  kGetPixelFormat,
-  kLock,
-  kRestore,
-  kBlt,
-  kScreensaverQuery,  // SystemParametersInfoA with SPI_GETSCREENSAVEACTIVE
-  kSetDisplayMode,
-  kGetAttachedSurface,
-  kFlip,
-  kCreateWindow,
-  kGetSystemDirectory,
-  kCount,
-};
+// The calls that the fault switch can make fail: those of the stand-in's driver interface.
+using HeadlessCall = stand_in::Call;
 
 // Status that a failing call returns.
 inline constexpr HRESULT kHeadlessFailure = ddraw_status::kFailure;

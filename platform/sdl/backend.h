@@ -1,30 +1,15 @@
 #pragma once
 
-// Inside the SDL2 backend: the state that its Win32 and DirectDraw halves share.
+// Inside the SDL2 driver: what its halves (windows and events, DirectDraw's pixels, start-up and
+// signals, the chooser) share.
 
 #include <SDL.h>
 
-#include "platform/win32.h"
+#include "platform/core/core.h"
 
 namespace sdl_backend {
 
-constexpr int kMaxMenuEntries = 8;
-
-struct MenuEntry {
-  UINT_PTR id;
-  char text[64];
-};
-
-struct Window {
-  bool exists;
-  SDL_Window *window;
-  WNDPROC proc;
-  HCURSOR cursor;  // the class's cursor: shown when the window takes the default course
-  DWORD style;
-  bool paint_pending;
-  int32_t menu_count;
-  MenuEntry menu[kMaxMenuEntries];
-};
+using stand_in::Window;
 
 // Starts SDL's video once; false when no real display can be reached (no driver, or only SDL's
 // dummy and offscreen ones, which show nothing to anybody).
@@ -33,9 +18,12 @@ bool video_ready();
 // Whether a quit signal came since the last call (SIGINT, SIGTERM, SIGHUP, SIGQUIT); the pump
 // turns it into the window's close.
 bool quit_requested();
+// Whether a quit signal is waiting for the pump, without taking it.
+bool quit_signal_waiting();
 
-Window *window_of(HWND handle);
-HWND handle_of(Window *window);
+inline SDL_Window *native_window(const Window &window) {
+  return static_cast<SDL_Window *>(window.native);
+}
 
 // The chooser's window title, by which it can be told from the program's own windows.
 inline constexpr const char *kChooserTitle = "Window menu";
@@ -45,12 +33,42 @@ inline constexpr const char *kChooserTitle = "Window menu";
 // go to pass_on meanwhile, as the pump would have them.
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
 
-// Whether a quit signal is waiting for the pump, without taking it.
-bool quit_signal_waiting();
+// The X connection lost ends the program at once with this status and one line that says so
+// (x_errors.cpp); watched from when SDL's video is up.
+inline constexpr int kDisplayLostStatus = 1;
+void watch_x_connection();
 
-// Called when a window's size changed: its surface must come back through Restore.
+// Before a real display mode switch: the desktop's mode is kept by a process of our own, which
+// puts it back should the program end without doing so, a fault or SIGKILL included
+// (mode_keeper.cpp). After the mode is given back: the keeper is told to leave it alone.
+void keep_display_mode();
+void display_mode_given_back();
+
+// Called when a window's size changed: its primary surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);
 
-HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+// The driver's hooks, by half.
+bool window_create(Window &window, const char *caption);
+void window_show(Window &window);
+void window_destroy(Window &window);
+void window_place(Window &window);
+RECT client_area(const Window &window);
+void window_command(Window &window, WPARAM command);
+void cursor_show(bool shown);
+void pump();
+void screen_size(int32_t *width, int32_t *height);
+bool screensaver_get(BOOL *active);
+bool screensaver_set(bool active);
+
+HRESULT surface_create(stand_in::Surface &surface);
+void surface_release(stand_in::Surface &surface);
+HRESULT surface_lock(stand_in::Surface &surface);
+void surface_unlock(stand_in::Surface &surface);
+HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,
+             const RECT &from);
+HRESULT flip(stand_in::Surface &front);
+HRESULT surface_restore(stand_in::Surface &surface);
+HRESULT set_display_mode(HWND window, DWORD width, DWORD height, DWORD bits_per_pixel);
+void restore_display_mode();
 
 }  // namespace sdl_backend

@@ -1,52 +1,16 @@
-// KERNEL32 on SDL and POSIX: the library load that hands out our DirectDraw, sleeping, exiting.
-
-#include <sched.h>
-#include <signal.h>
-#include <strings.h>
-#include <time.h>
+// The SDL2 driver's start-up: SDL's video on the display the environment names, and the
+// driver's table. The quit signals are signals.cpp's.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
+#include "platform/posix/clock.h"
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
 namespace {
-
-// Fake module handles: only their identity matters.
-char program_module, ddraw_module;
-
-// The folder that GetSystemDirectoryA names; the loader knows DirectDraw by that path too.
-constexpr char kSystemDirectory[] = "C:\\Windows\\System32";
-constexpr char kSystemDdraw[] = "C:\\Windows\\System32\\ddraw.dll";
-DWORD last_error;
-
-HMODULE as_module(char &tag) {
-  return reinterpret_cast<HMODULE>(&tag);
-}
-
-// Set by the signals that ask a program to end; read by the message pump.
-volatile sig_atomic_t quit_signalled;
-
-void on_quit_signal(int) {
-  quit_signalled = 1;
-}
-
-// SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT end the program the clean way,
-// through the window's close. A second one of the same kind, should the first not get through,
-// ends it the default way.
-void take_quit_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_quit_signal;
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
-}
 
 bool named(const char *value) {
   return value != nullptr && *value != '\0';
@@ -112,23 +76,14 @@ bool video_ready() {
     reported = true;
     return false;
   }
-  // Whatever way the process ends through exit, SDL gives back the display and the screensaver.
+  // Whatever way the process ends through exit, SDL gives back the display and the screensaver;
+  // a display that went away ends it without that.
   static bool registered = false;
   if (!registered) {
     std::atexit(SDL_Quit);
-    take_quit_signals();
+    watch_x_connection();
     registered = true;
   }
-  return true;
-}
-
-bool quit_signal_waiting() {
-  return quit_signalled != 0;
-}
-
-bool quit_requested() {
-  if (quit_signalled == 0) return false;
-  quit_signalled = 0;
   return true;
 }
 
@@ -136,60 +91,64 @@ bool quit_requested() {
 
 using namespace sdl_backend;
 
-HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
-  if (name != nullptr &&
-      (strcasecmp(name, "ddraw.dll") == 0 || strcasecmp(name, kSystemDdraw) == 0)) {
-    return as_module(ddraw_module);
-  }
-  last_error = ERROR_MOD_NOT_FOUND;
-  return nullptr;
+namespace {
+
+// The folder that GetSystemDirectoryA names; the loader knows DirectDraw by that path too.
+const char *system_directory() {
+  return "C:\\Windows\\System32";
 }
 
-DWORD WINAPI GetLastError(void) {
-  return last_error;
+DWORD max_back_buffers() {
+  return 2;
 }
 
-UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size) {
-  if (size < sizeof kSystemDirectory) return sizeof kSystemDirectory;
-  std::memcpy(buffer, kSystemDirectory, sizeof kSystemDirectory);
-  return sizeof kSystemDirectory - 1;
+bool level_supported(DWORD) {
+  return true;
 }
 
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-  if (module != as_module(ddraw_module) || std::strcmp(name, "DirectDrawCreate") != 0) {
-    return nullptr;
-  }
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&direct_draw_create));
+RECT no_frame(DWORD) {
+  return {0, 0, 0, 0};
 }
 
-BOOL WINAPI FreeLibrary(HMODULE module) {
-  return module == as_module(ddraw_module) ? TRUE : FALSE;
+}  // namespace
+
+void driver_sleep(DWORD milliseconds) {
+  posix_sleep(milliseconds);
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
-  return name == nullptr ? as_module(program_module) : nullptr;
-}
-
-void WINAPI Sleep(DWORD milliseconds) {
-  if (milliseconds == 0) {
-    sched_yield();
-    return;
-  }
-  timespec wait{static_cast<time_t>(milliseconds / 1000),
-                static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
-}
-
-// Programs here run from a terminal, and a message for the user goes there: errors to the error
-// stream, anything else to the output, as a terminal's user expects of --help.
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT type) {
-  std::FILE *stream = (type & MB_ICONERROR) != 0 ? stderr : stdout;
-  std::fputs(text, stream);
-  std::fflush(stream);
-  return 1;  // IDOK
-}
-
-void WINAPI ExitProcess(UINT status) {
-  std::exit(static_cast<int>(status));
-}
+const stand_in::Driver platform_driver = {
+    .tick_count = posix_tick_count,
+    .counter = posix_counter,
+    .counter_frequency = posix_counter_frequency,
+    .display_available = video_ready,
+    .screen_size = screen_size,
+    .window_create = window_create,
+    .window_show = window_show,
+    .window_destroy = window_destroy,
+    .window_place = window_place,
+    .frame = no_frame,
+    .client_area = client_area,
+    .window_command = window_command,
+    .menu_appended = nullptr,
+    .cursor_show = cursor_show,
+    .pump = pump,
+    .screensaver_get = screensaver_get,
+    .screensaver_set = screensaver_set,
+    .system_directory = system_directory,
+    .refuses_search_flags = nullptr,
+    .surface_create = surface_create,
+    .surface_release = surface_release,
+    .surface_sync = nullptr,
+    .surface_lock = surface_lock,
+    .surface_unlock = surface_unlock,
+    .blit = blit,
+    .flip = flip,
+    .surface_restore = surface_restore,
+    .max_back_buffers = max_back_buffers,
+    .level_supported = level_supported,
+    .set_display_mode = set_display_mode,
+    .restore_display_mode = restore_display_mode,
+    .message_box = nullptr,
+    .trace = nullptr,
+    .fails = nullptr,
+};

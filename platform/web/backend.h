@@ -1,18 +1,20 @@
 #pragma once
 
-// Inside the browser backend: what its Win32 and DirectDraw halves share, and the page's side of
-// it (page.js), which owns the canvas, its 2D context, the context menu and the input events.
+// Inside the browser driver: what its halves share, and the page's side of it (page.js), which
+// owns the canvas, its 2D context, the context menu and the input events.
 
-#include "platform/win32.h"
+#include "platform/core/core.h"
 
 extern "C" {
 // 1 when the page has its canvas and the browser gives it a 2D context.
 int web_display_available();
-// Takes the page's canvas as the window: caption as the page's title, placed at (x, y) with a
-// client area of width x height, still hidden. 0 when the page has no canvas.
+// Takes the page's canvas as the window: caption as the page's title, a client area of width x
+// height, still hidden. 0 when the page has no canvas. The page places the canvas itself,
+// centred and fitted to the browser's window; (x, y) is where the program believes it is.
 int web_window_create(const char *caption, int x, int y, int width, int height);
 void web_window_show(int shown);
-// Moves and resizes the canvas; a new size clears it, as a resized window's client area is.
+// Resizes the canvas's client area (the page keeps it centred and fitted, whatever the position
+// asked for); a new size clears it, as a resized window's client area is.
 void web_window_place(int x, int y, int width, int height);
 void web_window_destroy();
 // The page's visible area in CSS pixels: the screen that windows are centred on.
@@ -39,16 +41,18 @@ void web_keep_awake(int awake);
 
 namespace web_backend {
 
-struct Window {
-  bool exists;
-  WNDPROC proc;
-  int32_t x, y, width, height;
-  bool paint_pending;
-};
+// The driver's hooks, by half.
+bool window_create(stand_in::Window &window, const char *caption);
+void window_show(stand_in::Window &window);
+void window_destroy(stand_in::Window &window);
+void window_place(stand_in::Window &window);
+void menu_appended(stand_in::Window &window, const stand_in::MenuEntry &entry);
+void pump();
 
-// The one window the page has room for, or nullptr when handle is not it.
-Window *window_of(HWND handle);
-
-HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
+HRESULT surface_create(stand_in::Surface &surface);
+void surface_release(stand_in::Surface &surface);
+void surface_unlock(stand_in::Surface &surface);
+HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,
+             const RECT &from);
 
 }  // namespace web_backend

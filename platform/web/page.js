@@ -10,7 +10,15 @@ mergeInto(LibraryManager.library, {
     events: [],   // [message, wparam], oldest first
     images: {},   // ImageData over each surface's memory, by address
     staging: null,
+    // The client area the program asked for, and the one it opened with (the zoom's base). The
+    // canvas shows it as large as the page has room for, centred: its pixels are the ones shown,
+    // so the program's blits are scaled onto it.
+    client: {width: 0, height: 0},
+    base: {width: 0, height: 0},
+    last: null,   // the last blit's arguments, drawn again when the page's size changes
+    awake: false,
     wakeLock: null,
+    wakeRequest: null,
     yields: 0,
     // Whether the page gives the browser its turn without waiting for the next animation frame:
     // "?unpaced" in the address, or "?bench=N", which also times N frames and then ends the demo.
@@ -19,28 +27,127 @@ mergeInto(LibraryManager.library, {
 
     post: function(message, wparam) { tw.events.push([message, wparam]); },
 
-    hideMenu: function() { if (tw.menu) tw.menu.hidden = true; },
+    // The room for the canvas: the visible area less a band as high as the help line at the
+    // bottom and another at the top, so that the canvas is centred on the page and the help
+    // stays readable.
+    room: function() {
+      var page = document.documentElement;
+      var help = document.getElementById('help');
+      var band = help && !help.hidden ? Math.ceil(help.getBoundingClientRect().height) : 0;
+      return {width: page.clientWidth, height: Math.max(1, page.clientHeight - 2 * band)};
+    },
 
-    // At the pointer, moved back inside the page where it would run off its edge.
-    showMenu: function(x, y) {
+    // A width x height picture as large as fits in room, never larger than it is, aspect kept.
+    fitted: function(width, height, room) {
+      var scale = Math.min(1, width > 0 ? room.width / width : 1,
+                           height > 0 ? room.height / height : 1);
+      return {width: Math.floor(width * scale), height: Math.floor(height * scale)};
+    },
+
+    // Sizes and centres the canvas for the client area and the page's current size; where the
+    // canvas's own size changed, it is cleared, as a resized client area is.
+    fit: function() {
+      var canvas = tw.canvas;
+      if (!canvas) return false;
+      var shown = tw.fitted(tw.client.width, tw.client.height, tw.room());
+      var page = document.documentElement;
+      canvas.style.left = ((page.clientWidth - shown.width) >> 1) + 'px';
+      canvas.style.top = ((page.clientHeight - shown.height) >> 1) + 'px';
+      canvas.style.width = shown.width + 'px';
+      canvas.style.height = shown.height + 'px';
+      if (canvas.width === shown.width && canvas.height === shown.height) return false;
+      canvas.width = shown.width;
+      canvas.height = shown.height;
+      return true;
+    },
+
+    // The page changed size: the same frame, fitted again.
+    refit: function() {
+      if (tw.fit() && tw.last && !tw.canvas.hidden) tw.draw.apply(null, tw.last);
+      if (tw.menu && !tw.menu.hidden) tw.hideMenu();
+    },
+
+    entries: function() { return Array.prototype.slice.call(tw.menu.querySelectorAll('.entry')); },
+
+    hideMenu: function() {
+      if (!tw.menu || tw.menu.hidden) return;
+      var focused = tw.menu.contains(document.activeElement);
+      tw.menu.hidden = true;
+      if (focused && tw.canvas && !tw.canvas.hidden) tw.canvas.focus({preventScroll: true});
+    },
+
+    // Each zoom entry says at what size it is shown where the page has no room for all of it.
+    noteZooms: function() {
+      var room = tw.room();
+      tw.entries().forEach(function(entry) {
+        var zoom = /^Zoom (\d+) x \1$/.exec(entry.querySelector('.label').textContent);
+        var note = entry.querySelector('.note');
+        note.textContent = '';
+        if (!zoom) return;
+        var f = Number(zoom[1]), width = f * tw.base.width, height = f * tw.base.height;
+        var shown = tw.fitted(width, height, room);
+        if (shown.width !== width || shown.height !== height) {
+          note.textContent = 'shown at ' + shown.width + ' \u00d7 ' + shown.height;
+        }
+      });
+    },
+
+    // At (x, y), moved back inside the page where it would run off its edge; from the keyboard
+    // with its first entry chosen, as a desktop's menu opens.
+    showMenu: function(x, y, fromKeyboard) {
+      tw.noteZooms();
       tw.menu.hidden = false;
       var page = document.documentElement;
-      var right = page.scrollLeft + page.clientWidth - tw.menu.offsetWidth;
-      var bottom = page.scrollTop + page.clientHeight - tw.menu.offsetHeight;
+      var right = page.clientWidth - tw.menu.offsetWidth;
+      var bottom = page.clientHeight - tw.menu.offsetHeight;
       tw.menu.style.left = Math.max(0, Math.min(x, right)) + 'px';
       tw.menu.style.top = Math.max(0, Math.min(y, bottom)) + 'px';
+      if (fromKeyboard) {
+        tw.entries()[0].focus();
+      } else {
+        tw.menu.focus({preventScroll: true});
+      }
+    },
+
+    // Keys while the menu is open go to the menu alone: the arrows, Home and End move, Enter or
+    // the space bar chooses, Escape and Tab close it.
+    menuKey: function(event) {
+      var entries = tw.entries();
+      var at = entries.indexOf(document.activeElement);
+      var move = {ArrowDown: at + 1, ArrowUp: (at < 0 ? entries.length : at) - 1, Home: 0,
+                  End: entries.length - 1}[event.key];
+      if (move !== undefined) {
+        entries[(move + entries.length) % entries.length].focus();
+      } else if (event.key === 'Enter' || event.key === ' ') {
+        if (at >= 0) entries[at].click();
+      } else if (event.key === 'Escape' || event.key === 'Tab') {
+        tw.hideMenu();
+      } else {
+        return;
+      }
+      event.preventDefault();
     },
 
     addMenuEntry: function(id, text) {
       var entry = document.createElement('div');
       entry.className = 'entry';
       entry.setAttribute('role', 'menuitem');
+      entry.tabIndex = -1;
       entry.dataset.id = String(id);
-      entry.textContent = text;
+      var label = document.createElement('span');
+      label.className = 'label';
+      label.textContent = text;
+      var note = document.createElement('span');
+      note.className = 'note';
+      entry.appendChild(label);
+      entry.appendChild(note);
       entry.addEventListener('click', function(event) {
         event.stopPropagation();
         tw.hideMenu();
         tw.post(0x0112, id);  // WM_SYSCOMMAND
+      });
+      entry.addEventListener('mousemove', function() {
+        if (document.activeElement !== entry) entry.focus({preventScroll: true});
       });
       tw.menu.appendChild(entry);
     },
@@ -54,6 +161,55 @@ mergeInto(LibraryManager.library, {
         image = tw.images[address] = new ImageData(bytes, width, height);
       }
       return image;
+    },
+
+    // A blit in the client area's coordinates onto the canvas, which may show that area smaller.
+    draw: function(pixels, width, height, sx, sy, sw, sh, x, y, dw, dh) {
+      var image = tw.imageOf(pixels, width, height);
+      var kx = tw.client.width > 0 ? tw.canvas.width / tw.client.width : 0;
+      var ky = tw.client.height > 0 ? tw.canvas.height / tw.client.height : 0;
+      var left = Math.round(x * kx), top = Math.round(y * ky);
+      var right = Math.round((x + dw) * kx), bottom = Math.round((y + dh) * ky);
+      if (right <= left || bottom <= top) return;
+      if (right - left === sw && bottom - top === sh) {
+        tw.context.putImageData(image, left - sx, top - sy, sx, sy, sw, sh);
+        return;
+      }
+      // Scaled through a canvas of the surface's size: by a whole factor pixels are repeated,
+      // crisp; shrunk to fit the page, smoothed, where dropping rows would drop whole lines.
+      if (!tw.staging || tw.staging.width !== width || tw.staging.height !== height) {
+        tw.staging = document.createElement('canvas');
+        tw.staging.width = width;
+        tw.staging.height = height;
+      }
+      tw.staging.getContext('2d').putImageData(image, 0, 0, sx, sy, sw, sh);
+      tw.context.imageSmoothingEnabled = (right - left) % sw !== 0 || (bottom - top) % sh !== 0;
+      tw.context.drawImage(tw.staging, sx, sy, sw, sh, left, top, right - left, bottom - top);
+    },
+
+    // The screen wake lock, held while the program wants the screensaver off and the page is
+    // shown: the browser lets it go when the page is hidden, so it is asked for again on return.
+    keepAwake: function() {
+      if (!tw.awake) {
+        if (tw.wakeLock) tw.wakeLock.release().catch(function() {});
+        tw.wakeLock = null;
+        return;
+      }
+      if (tw.wakeLock || tw.wakeRequest || !navigator.wakeLock ||
+          document.visibilityState !== 'visible') {
+        return;
+      }
+      tw.wakeRequest = navigator.wakeLock.request('screen').then(function(lock) {
+        tw.wakeRequest = null;
+        if (!tw.awake) {
+          lock.release().catch(function() {});
+          return;
+        }
+        tw.wakeLock = lock;
+        lock.addEventListener('release', function() {
+          if (tw.wakeLock === lock) tw.wakeLock = null;
+        });
+      }, function() { tw.wakeRequest = null; });
     },
 
     startBench: function() {
@@ -93,6 +249,16 @@ mergeInto(LibraryManager.library, {
         tw.post(0x0010, 0);  // WM_CLOSE: the run is over
       }
     },
+
+    // Resumes the program. Its ordinary end (exit) unwinds out of here as an ExitStatus, which
+    // is no error: the page has already been told through Module.onExit.
+    resume: function(wakeUp) {
+      try {
+        wakeUp();
+      } catch (error) {
+        if (!error || error.name !== 'ExitStatus') throw error;
+      }
+    },
   },
 
   web_display_available__deps: ['$tw'],
@@ -114,12 +280,15 @@ mergeInto(LibraryManager.library, {
     document.title = UTF8ToString(caption);
     canvas.hidden = true;
     canvas.style.position = 'absolute';
+    tw.base = {width: width, height: height};
     _web_window_place(x, y, width, height);
 
     // The system menu: the system's own Close, then what the program appends.
     tw.menu = document.createElement('div');
     tw.menu.id = 'menu';
     tw.menu.setAttribute('role', 'menu');
+    tw.menu.setAttribute('aria-label', 'The demo\'s menu');
+    tw.menu.tabIndex = -1;
     tw.menu.hidden = true;
     document.body.appendChild(tw.menu);
     tw.addMenuEntry(0xF060, 'Close');  // SC_CLOSE
@@ -127,38 +296,53 @@ mergeInto(LibraryManager.library, {
 
     canvas.addEventListener('contextmenu', function(event) {
       event.preventDefault();
-      tw.showMenu(event.pageX, event.pageY);
+      tw.showMenu(event.clientX, event.clientY, false);
     });
+    tw.menu.addEventListener('contextmenu', function(event) { event.preventDefault(); });
     document.addEventListener('click', tw.hideMenu);
     document.addEventListener('keydown', function(event) {
-      // Escape with the menu open closes the menu, as it does on the desktop.
       if (!tw.menu.hidden) {
-        if (event.keyCode === 27) tw.hideMenu();
+        tw.menuKey(event);
+        return;
+      }
+      // The keyboard's way to the menu: the menu key or Shift+F10, as on the desktop.
+      if (!canvas.hidden && (event.key === 'ContextMenu' || (event.shiftKey && event.key === 'F10'))) {
+        event.preventDefault();
+        var box = canvas.getBoundingClientRect();
+        tw.showMenu(box.left + 8, box.top + 8, true);
         return;
       }
       if (event.keyCode) tw.post(0x0100, event.keyCode);  // WM_KEYDOWN with the virtual key
     });
+    window.addEventListener('resize', tw.refit);
+    document.addEventListener('visibilitychange', tw.keepAwake);
     return 1;
   },
 
   web_window_show__deps: ['$tw'],
-  web_window_show: function(shown) { tw.canvas.hidden = !shown; },
+  web_window_show: function(shown) {
+    tw.canvas.hidden = !shown;
+    if (shown) tw.fit();
+  },
 
+  // The page centres the canvas itself, whatever the page's size now or later: the program's
+  // position was worked out for the page's size at the time.
   web_window_place__deps: ['$tw'],
   web_window_place: function(x, y, width, height) {
-    var canvas = tw.canvas;
-    canvas.style.left = x + 'px';
-    canvas.style.top = y + 'px';
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    if (canvas.width !== width) canvas.width = width;
-    if (canvas.height !== height) canvas.height = height;
+    var resized = width !== tw.client.width || height !== tw.client.height;
+    tw.client = {width: width, height: height};
+    if (resized) tw.last = null;
+    if (!tw.fit() && resized && tw.context) {
+      tw.context.fillStyle = '#000';
+      tw.context.fillRect(0, 0, tw.canvas.width, tw.canvas.height);
+    }
   },
 
   web_window_destroy__deps: ['$tw'],
   web_window_destroy: function() {
     tw.hideMenu();
     tw.canvas.hidden = true;
+    tw.last = null;
   },
 
   web_screen_width: function() { return document.documentElement.clientWidth; },
@@ -179,32 +363,20 @@ mergeInto(LibraryManager.library, {
 
   web_blit__deps: ['$tw'],
   web_blit: function(pixels, width, height, sx, sy, sw, sh, x, y, dw, dh) {
-    var image = tw.imageOf(pixels, width, height);
-    if (sw === dw && sh === dh) {
-      tw.context.putImageData(image, x - sx, y - sy, sx, sy, sw, sh);
-      return;
-    }
-    // Scaled: through a canvas of the surface's size, pixels repeated rather than smoothed.
-    if (!tw.staging || tw.staging.width !== width || tw.staging.height !== height) {
-      tw.staging = document.createElement('canvas');
-      tw.staging.width = width;
-      tw.staging.height = height;
-    }
-    tw.staging.getContext('2d').putImageData(image, 0, 0, sx, sy, sw, sh);
-    tw.context.imageSmoothingEnabled = false;
-    tw.context.drawImage(tw.staging, sx, sy, sw, sh, x, y, dw, dh);
+    tw.last = [pixels, width, height, sx, sy, sw, sh, x, y, dw, dh];
+    tw.draw(pixels, width, height, sx, sy, sw, sh, x, y, dw, dh);
   },
 
   web_yield__deps: ['$tw', '$Asyncify'],
   web_yield: function(milliseconds) {
     return Asyncify.handleSleep(function(wakeUp) {
       if (milliseconds > 0) {
-        setTimeout(wakeUp, milliseconds);
+        setTimeout(function() { tw.resume(wakeUp); }, milliseconds);
         return;
       }
       var resume = function() {
         if (tw.bench) tw.bench.resumed = performance.now();
-        wakeUp();
+        tw.resume(wakeUp);
       };
       if (tw.bench) tw.benchFrame(performance.now());
       tw.yields++;
@@ -225,13 +397,7 @@ mergeInto(LibraryManager.library, {
 
   web_keep_awake__deps: ['$tw'],
   web_keep_awake: function(awake) {
-    if (!awake) {
-      if (tw.wakeLock) tw.wakeLock.release().catch(function() {});
-      tw.wakeLock = null;
-      return;
-    }
-    if (!navigator.wakeLock) return;
-    navigator.wakeLock.request('screen').then(function(lock) { tw.wakeLock = lock; },
-                                              function() {});
+    tw.awake = awake !== 0;
+    tw.keepAwake();
   },
 });

@@ -1,110 +1,134 @@
-// KERNEL32 in the page: the library load that hands out our DirectDraw, the page's clock and
-// counter, sleeping as the browser's turn, exiting, the screensaver as the screen wake lock, and
-// a message box as a message on the page.
+// The browser driver's clock, sleeping as the browser's turn, the screensaver as the screen wake
+// lock, a message box as a message on the page; and the driver's table.
 
 #include <emscripten.h>
-#include <strings.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/web/backend.h"
 
 namespace {
 
-// Fake module handles: only their identity matters.
-char program_module, ddraw_module;
-
-HMODULE as_module(char &tag) {
-  return reinterpret_cast<HMODULE>(&tag);
-}
+using namespace ddraw_status;
 
 bool screensaver_active = true;
-DWORD last_error;
 
-}  // namespace
+// Milliseconds since the page started, wrapping at 32 bits.
+DWORD tick_count() {
+  return static_cast<DWORD>(static_cast<uint64_t>(emscripten_get_now()));
+}
 
-// The page's loader knows DirectDraw by its name alone and takes any search flags.
-HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE, DWORD) {
-  if (name != nullptr && strcasecmp(name, "ddraw.dll") == 0) return as_module(ddraw_module);
-  last_error = ERROR_MOD_NOT_FOUND;
+// The page's clock in microseconds stands in for the high-resolution counter.
+int64_t counter() {
+  return static_cast<int64_t>(emscripten_get_now() * 1000.0);
+}
+
+int64_t counter_frequency() {
+  return 1000000;
+}
+
+// No display without a 2D context for the page's canvas.
+bool display_available() {
+  return web_display_available() != 0;
+}
+
+void screen_size(int32_t *width, int32_t *height) {
+  *width = web_screen_width();
+  *height = web_screen_height();
+}
+
+// The canvas has no frame or caption of its own: the outer size is the client size.
+RECT no_frame(DWORD) {
+  return {0, 0, 0, 0};
+}
+
+bool screensaver_get(BOOL *active) {
+  *active = screensaver_active ? TRUE : FALSE;
+  return true;
+}
+
+bool screensaver_set(bool active) {
+  screensaver_active = active;
+  web_keep_awake(active ? 0 : 1);
+  return true;
+}
+
+// A page has no system folder: its loader knows DirectDraw by its name alone.
+const char *system_directory() {
   return nullptr;
 }
 
-DWORD WINAPI GetLastError(void) {
-  return last_error;
+HRESULT nothing_to_restore(stand_in::Surface &) {
+  return DD_OK;  // nothing in a page takes surfaces away
 }
 
-// A page has no system folder.
-UINT WINAPI GetSystemDirectoryA(char *, UINT) {
-  last_error = ERROR_MOD_NOT_FOUND;
+HRESULT no_flip(stand_in::Surface &) {
+  return kNoExclusiveMode;
+}
+
+DWORD no_back_buffers() {
   return 0;
 }
 
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-  if (module != as_module(ddraw_module) || std::strcmp(name, "DirectDrawCreate") != 0) {
-    return nullptr;
-  }
-  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&web_backend::direct_draw_create));
+bool level_supported(DWORD flags) {
+  return (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) == 0;
 }
 
-BOOL WINAPI FreeLibrary(HMODULE module) {
-  return module == as_module(ddraw_module) ? TRUE : FALSE;
+HRESULT no_display_mode(HWND, DWORD, DWORD, DWORD) {
+  return kNoExclusiveMode;
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
-  return name == nullptr ? as_module(program_module) : nullptr;
+void no_mode_to_restore() {}
+
+// The message goes on the page, where a dialog would hold up everything else in it.
+void message_box(const char *text, UINT) {
+  web_show_message(text);
 }
+
+}  // namespace
+
+using namespace web_backend;
 
 // The page's one thread is the browser's too: giving up the time slice is its turn until the
 // next animation frame, and a longer sleep waits for a timer that long.
-void WINAPI Sleep(DWORD milliseconds) {
+void driver_sleep(DWORD milliseconds) {
   const double until = emscripten_get_now() + milliseconds;
   do {
     web_yield(static_cast<double>(milliseconds));
   } while (milliseconds != 0 && emscripten_get_now() < until);
 }
 
-// The page's clock in microseconds stands in for the high-resolution counter.
-BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count) {
-  count->QuadPart = static_cast<int64_t>(emscripten_get_now() * 1000.0);
-  return TRUE;
-}
-
-BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
-  frequency->QuadPart = 1000000;
-  return TRUE;
-}
-
-// The browser's timers already wake to the millisecond.
-MMRESULT WINAPI timeBeginPeriod(UINT) {
-  return 0;
-}
-
-// The message goes on the page, where a dialog would hold up everything else in it.
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR, UINT) {
-  web_show_message(text != nullptr ? text : "");
-  return 1;  // OK
-}
-
-void WINAPI ExitProcess(UINT status) {
-  std::exit(static_cast<int>(status));
-}
-
-// Milliseconds since the page started, wrapping at 32 bits.
-DWORD WINAPI GetTickCount(void) {
-  return static_cast<DWORD>(static_cast<uint64_t>(emscripten_get_now()));
-}
-
-BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT) {
-  if (action == SPI_GETSCREENSAVEACTIVE && data != nullptr) {
-    *static_cast<BOOL *>(data) = screensaver_active ? TRUE : FALSE;
-    return TRUE;
-  }
-  if (action == SPI_SETSCREENSAVEACTIVE) {
-    screensaver_active = param != 0;
-    web_keep_awake(screensaver_active ? 0 : 1);
-    return TRUE;
-  }
-  return FALSE;
-}
+const stand_in::Driver platform_driver = {
+    .tick_count = tick_count,
+    .counter = counter,
+    .counter_frequency = counter_frequency,
+    .display_available = display_available,
+    .screen_size = screen_size,
+    .window_create = window_create,
+    .window_show = window_show,
+    .window_destroy = window_destroy,
+    .window_place = window_place,
+    .frame = no_frame,
+    .client_area = nullptr,
+    .window_command = nullptr,
+    .menu_appended = menu_appended,
+    .cursor_show = nullptr,
+    .pump = pump,
+    .screensaver_get = screensaver_get,
+    .screensaver_set = screensaver_set,
+    .system_directory = system_directory,
+    .refuses_search_flags = nullptr,
+    .surface_create = surface_create,
+    .surface_release = surface_release,
+    .surface_sync = nullptr,
+    .surface_lock = nullptr,
+    .surface_unlock = surface_unlock,
+    .blit = blit,
+    .flip = no_flip,
+    .surface_restore = nothing_to_restore,
+    .max_back_buffers = no_back_buffers,
+    .level_supported = level_supported,
+    .set_display_mode = no_display_mode,
+    .restore_display_mode = no_mode_to_restore,
+    .message_box = message_box,
+    .trace = nullptr,
+    .fails = nullptr,
+};

@@ -8,9 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
-#include "demo/trig.h"
 #include "draw/line.h"
+#include "exact/trig.h"
 #include "platform/headless/headless.h"
 
 // The scene's lines are recorded here instead of drawn: this binary links its own

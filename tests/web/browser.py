@@ -84,7 +84,7 @@ def _program(variable, name):
 class Browser:
     """One headless Chromium session with a fresh profile."""
 
-    def __init__(self, width=1600, height=1200):
+    def __init__(self, width=1600, height=1200, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="tw-chromium-")
         port = free_port()
         self.driver = subprocess.Popen(
@@ -95,6 +95,7 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-dev-shm-usage", "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1"]
+        args += list(extra_args)
         # Chromium's sandbox refuses root; our users are not root.
         if os.geteuid() == 0:
             args.append("--no-sandbox")
@@ -115,7 +116,8 @@ class Browser:
             if os.path.exists(real):
                 options["binary"] = real
         reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "browserName": "chrome", "goog:chromeOptions": options}}})
+            "browserName": "chrome", "goog:chromeOptions": options,
+            "goog:loggingPrefs": {"browser": "ALL"}}}})
         self.session = "/session/" + reply["sessionId"]
 
     def _call(self, method, path, body=None):
@@ -134,6 +136,15 @@ class Browser:
 
     def open(self, address):
         self.call("POST", "/url", {"url": address})
+
+    def resize(self, width, height):
+        """Sets the browser window's outer size."""
+        self.call("POST", "/window/rect", {"width": width, "height": height})
+
+    def console(self):
+        """The console's and the network's messages since the last call: [(level, text)]."""
+        entries = self.call("POST", "/se/log", {"type": "browser"}) or []
+        return [(e.get("level"), e.get("message")) for e in entries]
 
     def title(self):
         return self.call("GET", "/title")

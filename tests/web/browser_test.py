@@ -2,23 +2,75 @@
 """The demo's page in headless Chromium, one case a run, each in a browser of its own:
   browser_test.py PAGE_DIR CASE
   frames      the title is the demo's; the canvas shows demo frames, and a moment later another
-  zoom        right click offers the zoom entries; Zoom 2 x 2 doubles the canvas, centred, and
-              Zoom 1 x 1 brings it back
-  escape      Escape ends the demo (status 0): the canvas goes and the page says so
+  fit         in windows of 1366 x 768, 500 x 700 and 1920 x 1200, at each zoom and after each
+              resize, the canvas is whole, centred, of the frame's aspect and as large as fits;
+              the menu says at what size a zoom too large for the page is shown
+  zoom        right click offers the zoom entries; Zoom 2 x 2 doubles the canvas, centred, its
+              pixels repeated 2 x 2, and Zoom 1 x 1 brings it back
+  escape      Escape ends the demo (status 0): the canvas goes, the page says so and offers to
+              start again, which does
   close       so does the context menu's Close, the system's own entry above the zoom ones;
               Escape with the menu open closes only the menu
+  keyboard    Shift+F10 opens the menu on its first entry; the arrows, Enter and Escape use it
   no-canvas   without a 2D context the display cannot be opened (status -1)
-  options     the address's query is the command line: ?zoom=2 opens zoomed, and a bad option
-              ends with status 2 and the usage on the page"""
+  options     the address's query is the command line: ?zoom=2 opens zoomed; a bad query is
+              told in the address's terms, aligned, and the demo does not start
+  help        the page says how to end the demo, where the zoom is and what the address takes
+  pace        60 frames a second unless the address asks, ?fps=0 the display's rate (here an
+              unthrottled one)
+  console     served by scripts/serve-web, a run with a zoom, a resize, an Escape, a new start
+              and a Close logs nothing in the console
+  file        opened from a file, the page says how to serve it, and logs nothing
+  wake-lock   the screen wake lock is held while the demo runs, asked for again when the page
+              is shown again, and let go at the end"""
 
+import contextlib
+import os
+import re
+import subprocess
 import sys
 import time
 
 from browser import Browser, serve
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVE_WEB = os.path.join(HERE, "..", "..", "scripts", "serve-web")
 TITLE = "Tarnweave v0.01 - Vexoid win demo(Mornick)"
 ZOOM_ENTRIES = [("1025", "Zoom 1 x 1"), ("1026", "Zoom 2 x 2"), ("1028", "Zoom 4 x 4")]
-NO_2D_CONTEXT = ("HTMLCanvasElement.prototype.getContext = function() { return null; };")
+FRAME = (640, 480)
+NO_2D_CONTEXT = "HTMLCanvasElement.prototype.getContext = function() { return null; };"
+# A wake lock of our own, and a page that can be hidden and shown again: the browser lets its
+# lock go when the page is hidden, as here.
+FAKE_WAKE_LOCK = """(function() {
+  var state = 'visible';
+  Object.defineProperty(document, 'visibilityState', {get: function() { return state; }});
+  var locks = [];
+  window.wakeTest = {requests: 0, held: 0,
+    hide: function() {
+      state = 'hidden';
+      locks.forEach(function(lock) { lock.release(); });
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+    show: function() { state = 'visible'; document.dispatchEvent(new Event('visibilitychange')); }};
+  Object.defineProperty(navigator, 'wakeLock', {value: {request: function() {
+    wakeTest.requests++;
+    wakeTest.held++;
+    var lock = new EventTarget();
+    lock.released = false;
+    lock.release = function() {
+      if (!lock.released) {
+        lock.released = true;
+        wakeTest.held--;
+        lock.dispatchEvent(new Event('release'));
+      }
+      return Promise.resolve();
+    };
+    locks.push(lock);
+    return Promise.resolve(lock);
+  }}});
+})();"""
+ESCAPE, ENTER, SHIFT, F10 = "\ue00c", "\ue007", "\ue008", "\ue03a"
+ARROW_DOWN, ARROW_UP, END = "\ue015", "\ue013", "\ue010"
 
 
 def demo_colours():
@@ -45,6 +97,10 @@ def frame_of(browser, canvas):
     return rows
 
 
+def state(browser):
+    return browser.run("return document.body.dataset.state;")
+
+
 def status(browser):
     return browser.run("return document.getElementById('status').textContent;")
 
@@ -52,8 +108,70 @@ def status(browser):
 def wait_running(browser, page):
     browser.open(page)
     browser.wait_for("var c = document.getElementById('canvas');"
-                     "return c && !c.hidden && window.Module && Module.calledRun;")
+                     "return c && !c.hidden && document.body.dataset.state === 'running';")
     return browser.element("#canvas")
+
+
+def wait_ended(browser, exit_status="0"):
+    browser.wait_for("return document.getElementById('status').dataset.status === '%s';"
+                     % exit_status)
+
+
+def layout(browser):
+    return browser.run(
+        "var c = document.getElementById('canvas'), r = c.getBoundingClientRect(),"
+        " p = document.documentElement;"
+        "return {backing: [c.width, c.height], box: [r.left, r.top, r.width, r.height],"
+        " view: [p.clientWidth, p.clientHeight],"
+        " help: document.getElementById('help').getBoundingClientRect().top};")
+
+
+def check_fit(browser, asked):
+    """The canvas for a client area of asked (width, height): whole on the page and clear of the
+    help line, centred, of its aspect, as large as fits and never larger than asked, its own
+    pixels the ones shown. Returns the size shown."""
+    at = layout(browser)
+    left, top, width, height = at["box"]
+    view_w, view_h = at["view"]
+    room_h = view_h - 2 * (view_h - at["help"])
+    what = "%s for %s in %s" % (at["box"], asked, at["view"])
+    assert left >= 0 and top >= 0 and left + width <= view_w and top + height <= at["help"], \
+        "not whole: " + what
+    assert abs(left - (view_w - width) / 2) <= 1 and abs(top - (view_h - height) / 2) <= 1, \
+        "not centred: " + what
+    assert abs(width * asked[1] - height * asked[0]) <= max(asked), "aspect lost: " + what
+    assert width <= asked[0] and height <= asked[1], "larger than asked: " + what
+    assert (width, height) == asked or width >= view_w - 1 or height >= room_h - 1, \
+        "smaller than fits: " + what
+    assert at["backing"] == [width, height], "canvas of %s shown at %s" % (at["backing"], what)
+    return (int(width), int(height))
+
+
+def lit_pixels(browser, canvas):
+    width, height, rows = browser.screenshot(canvas)
+    return sum(pixel != (0, 0, 0) for row in rows for pixel in row)
+
+
+def open_menu(browser, canvas):
+    browser.right_click(canvas)
+    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
+    return browser.run("return Array.from(document.querySelectorAll('#menu .entry')).map("
+                       "function(e) { return [e.dataset.id, e.querySelector('.label').textContent,"
+                       " e.querySelector('.note').textContent]; });")
+
+
+def choose(browser, canvas, text):
+    """Chooses a zoom entry from the menu; returns its note, as the menu showed it."""
+    entries = open_menu(browser, canvas)
+    zooms = [(e[0], e[1]) for e in entries if e[1].startswith("Zoom")]
+    assert zooms == ZOOM_ENTRIES, entries
+    entry = next(e for e in entries if e[1] == text)
+    browser.click(browser.element("#menu .entry[data-id='%s']" % entry[0]))
+    factor = int(text.split()[1])
+    browser.wait_for("return tw.client.width === %d && tw.client.height === %d;"
+                     % (factor * FRAME[0], factor * FRAME[1]))
+    assert browser.run("return document.getElementById('menu').hidden;"), "the menu stayed open"
+    return entry[2]
 
 
 def case_frames(browser, page):
@@ -67,115 +185,303 @@ def case_frames(browser, page):
     assert first != second, "the frame did not change"
 
 
-def canvas_box(browser):
-    return browser.run("var c = document.getElementById('canvas'), r = c.getBoundingClientRect();"
-                       "return [c.width, c.height, r.left, r.top, r.width, r.height,"
-                       " document.documentElement.clientWidth, document.documentElement.clientHeight];")
-
-
-def choose(browser, canvas, text):
-    browser.right_click(canvas)
-    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
-    entries = browser.run("return Array.from(document.querySelectorAll('#menu .entry'))"
-                          ".map(function(e) { return [e.dataset.id, e.textContent]; });")
-    assert [tuple(e) for e in entries if e[1].startswith("Zoom")] == ZOOM_ENTRIES, entries
-    browser.click(browser.element("#menu .entry[data-id='%s']" % dict(
-        (t, i) for i, t in ZOOM_ENTRIES)[text]))
+def case_fit(browser, page):
+    canvas = wait_running(browser, page)
+    check_fit(browser, FRAME)
+    for window in [(1366, 768), (500, 700), (1920, 1200)]:
+        browser.resize(*window)
+        # After the resize, the zoom of before, fitted again and drawn.
+        browser.wait_for("return document.documentElement.clientWidth === %d;" % window[0])
+        time.sleep(0.2)
+        asked = tuple(browser.run("return [tw.client.width, tw.client.height];"))
+        print("window %s, viewport %s: after the resize %s shown at %s"
+              % (window, layout(browser)["view"], asked, check_fit(browser, asked)))
+        assert lit_pixels(browser, canvas) > 1000, "nothing drawn after the resize"
+        for _, text in ZOOM_ENTRIES:
+            factor = int(text.split()[1])
+            asked = (factor * FRAME[0], factor * FRAME[1])
+            note = choose(browser, canvas, text)
+            time.sleep(0.1)
+            shown = check_fit(browser, asked)
+            expected = "" if shown == asked else "shown at %d \u00d7 %d" % shown
+            assert note == expected, "%s: the menu said %r, shown at %s" % (text, note, shown)
+            print("  %s: shown at %s%s" % (text, shown, " (%s)" % note if note else ""))
 
 
 def case_zoom(browser, page):
     canvas = wait_running(browser, page)
-    before = canvas_box(browser)
-    screen_w, screen_h = before[6], before[7]
-    assert before[:2] == [640, 480] and before[2:4] == [(screen_w - 640) >> 1, (screen_h - 480) >> 1], before
-
+    before = layout(browser)
+    assert check_fit(browser, FRAME) == FRAME, before
     choose(browser, canvas, "Zoom 2 x 2")
-    box = browser.wait_for("var c = document.getElementById('canvas');"
-                           "return c.width === 1280 ? [c.width, c.height] : null;")
-    after = canvas_box(browser)
-    assert after[:2] == [1280, 960] and after[4:6] == [1280, 960], after
-    assert after[2:4] == [(screen_w - 1280) >> 1, (screen_h - 960) >> 1], "not centred: %s" % after
-    menu_hidden = browser.run("return document.getElementById('menu').hidden;")
-    assert menu_hidden, "the menu stayed open"
+    assert check_fit(browser, (1280, 960)) == (1280, 960), layout(browser)
     # Scaled frames: every pixel still a demo colour, each one repeated 2 x 2.
     time.sleep(0.2)
     rows = frame_of(browser, canvas)
     assert all(rows[y][x] == rows[y][x + 1] == rows[y + 1][x]
                for y in range(0, 960, 2) for x in range(0, 1280, 16)), "not a 2 x 2 zoom"
-
     choose(browser, canvas, "Zoom 1 x 1")
-    browser.wait_for("return document.getElementById('canvas').width === 640;")
-    assert canvas_box(browser)[:4] == before[:4], canvas_box(browser)
-    print("zoom: %s -> %s -> back" % (before[:4], after[:4]))
+    assert layout(browser)["box"] == before["box"], layout(browser)
+    print("zoom: %s -> %s -> back" % (before["box"], "1280 x 960"))
 
 
 def case_escape(browser, page):
     canvas = wait_running(browser, page)
     frame_of(browser, canvas)
-    browser.press("\ue00c")  # Escape
-    browser.wait_for("return document.getElementById('status').dataset.status === '0';")
+    browser.press(ESCAPE)
+    wait_ended(browser)
     assert status(browser) == "The demo ended.", status(browser)
     assert browser.run("return document.getElementById('canvas').hidden;"), "the canvas stayed"
-    print("escape: " + status(browser))
+    again = browser.run("var b = document.getElementById('again');"
+                        "return [b.hidden, b.textContent, document.activeElement === b];")
+    assert again == [False, "Start again", True], again
+    ended = status(browser)
+    browser.click(browser.element("#again"))
+    browser.wait_for("var c = document.getElementById('canvas');"
+                     "return !c.hidden && document.body.dataset.state === 'running';")
+    frame_of(browser, browser.element("#canvas"))
+    print("escape: %s, and started again" % ended)
 
 
 def case_close(browser, page):
     canvas = wait_running(browser, page)
     # Escape with the menu open only closes the menu.
-    browser.right_click(canvas)
-    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
-    browser.press("\ue00c")
+    open_menu(browser, canvas)
+    browser.press(ESCAPE)
     browser.wait_for("return document.getElementById('menu').hidden;")
     time.sleep(0.2)
-    assert browser.run("return document.getElementById('status').dataset.status === undefined;"), \
-        "Escape on the menu ended the demo"
+    assert state(browser) == "running", "Escape on the menu ended the demo"
     frame_of(browser, canvas)
-    browser.right_click(canvas)
-    browser.wait_for("var m = document.getElementById('menu'); return m && !m.hidden;")
-    first = browser.run("return document.querySelector('#menu .entry').textContent;")
-    assert first == "Close", "first entry %r" % first
+    entries = open_menu(browser, canvas)
+    assert entries[0][1] == "Close", "first entry %r" % entries[0][1]
     browser.click(browser.element("#menu .entry"))
-    browser.wait_for("return document.getElementById('status').dataset.status === '0';")
+    wait_ended(browser)
     assert status(browser) == "The demo ended.", status(browser)
     print("close: " + status(browser))
 
 
+def keys(browser, *values):
+    """Presses the keys together, then lets them go in the reverse order."""
+    actions = [{"type": "keyDown", "value": v} for v in values]
+    actions += [{"type": "keyUp", "value": v} for v in reversed(values)]
+    browser.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard",
+                                                   "actions": actions}]})
+
+
+def focused_entry(browser):
+    return browser.run("var e = document.activeElement;"
+                       "return e && e.classList.contains('entry') ?"
+                       " e.querySelector('.label').textContent : null;")
+
+
+def case_keyboard(browser, page):
+    wait_running(browser, page)
+    keys(browser, SHIFT, F10)
+    browser.wait_for("return !document.getElementById('menu').hidden;")
+    assert focused_entry(browser) == "Close", focused_entry(browser)
+    browser.press(ARROW_DOWN)
+    browser.press(ARROW_DOWN)
+    assert focused_entry(browser) == "Zoom 2 x 2", focused_entry(browser)
+    browser.press(ENTER)
+    browser.wait_for("return tw.client.width === 1280;")
+    assert browser.run("return document.getElementById('menu').hidden;"), "the menu stayed open"
+    keys(browser, SHIFT, F10)
+    browser.wait_for("return !document.getElementById('menu').hidden;")
+    browser.press(END)
+    assert focused_entry(browser) == "Zoom 4 x 4", focused_entry(browser)
+    browser.press(ARROW_DOWN)
+    assert focused_entry(browser) == "Close", "the arrows do not wrap: %s" % focused_entry(browser)
+    browser.press(ARROW_UP)
+    assert focused_entry(browser) == "Zoom 4 x 4", focused_entry(browser)
+    browser.press(ESCAPE)
+    browser.wait_for("return document.getElementById('menu').hidden;")
+    time.sleep(0.2)
+    assert state(browser) == "running" and browser.run("return tw.client.width;") == 1280
+    keys(browser, SHIFT, F10)
+    browser.wait_for("return !document.getElementById('menu').hidden;")
+    browser.press(ENTER)  # Close
+    wait_ended(browser)
+    print("keyboard: Shift+F10, arrows, Enter and Escape work the menu; Enter on Close ended it")
+
+
 def case_no_canvas(browser, page):
     browser.open(page)
-    browser.wait_for("return document.getElementById('status').dataset.status !== undefined;")
-    exit_status = browser.run("return document.getElementById('status').dataset.status;")
-    assert exit_status == "-1", "status %s" % exit_status
+    wait_ended(browser, "-1")
     assert status(browser) == "The display could not be opened.", status(browser)
     assert browser.run("return document.getElementById('canvas').hidden;"), "a canvas is shown"
     print("no 2D canvas: " + status(browser))
 
 
+def address_message(browser, page, query):
+    browser.open(page + query)
+    browser.wait_for("return document.body.dataset.state === 'address';")
+    time.sleep(0.3)
+    assert browser.run("return !window.Module.calledRun;"), query + " started the demo"
+    return browser.run("return document.getElementById('message').textContent;")
+
+
 def case_options(browser, page):
-    wait_running(browser, page + "?zoom=2")
-    box = canvas_box(browser)
-    assert box[:2] == [1280, 960], "zoom 2 gave %s" % box[:2]
-    browser.open(page + "?speed=2")
-    browser.wait_for("return document.getElementById('status').dataset.status !== undefined;")
-    exit_status = browser.run("return document.getElementById('status').dataset.status;")
+    canvas = wait_running(browser, page + "?zoom=2")
+    assert check_fit(browser, (1280, 960)) == (1280, 960), layout(browser)
+    problems = {
+        "?speed=2": '"?speed=2" is not something this page can be asked for.',
+        "?fps=abc": '"?fps=abc": ?fps=N takes a whole number from 0 to 1000.',
+        "?fps=1001": '"?fps=1001": ?fps=N takes a whole number from 0 to 1000.',
+        "?fps=": '"?fps": ?fps=N takes a whole number from 0 to 1000.',
+        "?zoom=3": '"?zoom=3": ?zoom=F takes 1, 2 or 4.',
+        "?zoom=2&fps=-5": '"?fps=-5": ?fps=N takes a whole number from 0 to 1000.',
+    }
+    for query, problem in problems.items():
+        message = address_message(browser, page, query)
+        lines = message.splitlines()
+        assert lines[0] == "The demo did not start: " + problem, lines[0]
+        assert "--" not in message and "status" not in message, message
+        # The options in two columns: every description starts at the same place.
+        options = [line for line in lines if line.startswith("  ")]
+        starts = {re.match(r"  \?\S+ +| +", line).end() for line in options}
+        assert len(options) >= 3 and len(starts) == 1, "ragged columns:\n" + message
+        assert "?fps=N" in message and "?zoom=F" in message, message
+    align = browser.run("return getComputedStyle(document.getElementById('message')).textAlign;")
+    assert align in ("left", "start"), align
+    assert browser.run("return document.getElementById('help').offsetHeight === 0;"), \
+        "the help on a demo that does not start"
+    print("options: ?zoom=2 opens at 1280 x 960; %s says:\n%s" % (query, message))
+    # The way out: the same page without the query.
+    browser.click(browser.element("#plain"))
+    wait_running(browser, page)
+    assert browser.run("return Module.arguments;") == ["--fps", "60"]
+
+
+def case_help(browser, page):
+    wait_running(browser, page)
+    help_text = browser.run("return document.getElementById('help').textContent;")
+    help_text = " ".join(help_text.split())
+    for words in ["Escape ends the demo", "right click", "Shift+F10", "zoom", "?fps=N",
+                  "0 to 1000", "?zoom=1"]:
+        assert words in help_text, "%r not in the help: %r" % (words, help_text)
+    box = browser.run("var r = document.getElementById('help').getBoundingClientRect();"
+                      "return [r.top, r.bottom, document.documentElement.clientHeight];")
+    assert 0 <= box[0] and box[1] <= box[2], "the help is off the page: %s" % box
+    browser.open(page + "?help")
+    browser.wait_for("return document.body.dataset.state === 'help';")
     message = browser.run("return document.getElementById('message').textContent;")
-    assert exit_status == "2", "status %s" % exit_status
-    assert "usage: demo-windowed" in message and "--speed" in message, message
-    print("options: ?zoom=2 opens at %s; ?speed=2 ends with 2 and says %r"
-          % (box[:2], message.splitlines()[0]))
+    assert message.startswith("The address can ask for:") and "?fps=N" in message, message
+    print("help: " + help_text)
 
 
-CASES = {"frames": case_frames, "zoom": case_zoom, "escape": case_escape, "close": case_close,
-         "no-canvas": case_no_canvas, "options": case_options}
+def frame_rate(browser, page):
+    wait_running(browser, page)
+    time.sleep(0.3)
+    start = browser.run("return [tw.yields, performance.now()];")
+    time.sleep(2)
+    end = browser.run("return [tw.yields, performance.now()];")
+    return (end[0] - start[0]) * 1000 / (end[1] - start[1])
+
+
+def case_pace(browser, page):
+    paced = frame_rate(browser, page)
+    assert browser.run("return Module.arguments;") == ["--fps", "60"]
+    # A loaded machine may fall short of 60; what matters is that it does not run past it.
+    assert 40 <= paced <= 66, "%.1f frames a second by default" % paced
+    display = frame_rate(browser, page + "?fps=0")
+    assert browser.run("return Module.arguments;") == ["--fps", "0"]
+    assert display > 1.5 * paced, "?fps=0: %.1f frames a second" % display
+    print("pace: %.1f frames a second by default, %.1f with ?fps=0 on an unthrottled display"
+          % (paced, display))
+
+
+@contextlib.contextmanager
+def serve_web(page_dir):
+    server = subprocess.Popen([sys.executable, SERVE_WEB, page_dir, "0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        line = server.stdout.readline()
+        assert line.startswith("The demo is at http://127.0.0.1:"), line + server.stderr.read()
+        yield line.split()[4].rstrip("/")
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+    errors = server.stderr.read()
+    assert not errors, "serve-web said: " + errors
+
+
+def quiet_console(browser):
+    logged = [entry for entry in browser.console() if entry[0] in ("SEVERE", "WARNING")]
+    assert not logged, "the console: %s" % logged
+
+
+def case_console(browser, page_dir):
+    with serve_web(page_dir) as base:
+        canvas = wait_running(browser, base + "/")
+        quiet_console(browser)
+        choose(browser, canvas, "Zoom 2 x 2")
+        browser.resize(1000, 700)
+        time.sleep(0.3)
+        browser.press(ESCAPE)
+        wait_ended(browser)
+        browser.click(browser.element("#again"))
+        canvas = wait_running(browser, base + "/index.html?fps=30")
+        open_menu(browser, canvas)
+        browser.click(browser.element("#menu .entry"))
+        wait_ended(browser)
+        icon = browser.run("return fetch('icon.svg').then(function(r) {"
+                           " return [r.status, r.headers.get('Content-Type')]; });")
+        assert icon == [200, "image/svg+xml"], icon
+        time.sleep(0.2)
+        quiet_console(browser)
+    print("console: nothing logged through two runs, ended by Escape and by Close")
+
+
+def case_file(browser, page_dir):
+    browser.open("file://" + os.path.abspath(os.path.join(page_dir, "index.html")))
+    browser.wait_for("return document.body.dataset.state === 'no-server';")
+    time.sleep(0.5)
+    text = status(browser)
+    assert "web server" in text and "scripts/run --web" in text, text
+    assert browser.run("return !Module.calledRun;")
+    quiet_console(browser)
+    print("from a file: " + text)
+
+
+def case_wake_lock(browser, page):
+    wait_running(browser, page)
+    browser.wait_for("return wakeTest.held === 1;")
+    browser.run("wakeTest.hide();")
+    browser.wait_for("return wakeTest.held === 0;")
+    time.sleep(0.1)
+    assert browser.run("return wakeTest.requests;") == 1, "asked for while hidden"
+    browser.run("wakeTest.show();")
+    browser.wait_for("return wakeTest.held === 1 && wakeTest.requests === 2;")
+    browser.press(ESCAPE)
+    wait_ended(browser)
+    browser.wait_for("return wakeTest.held === 0;")
+    print("wake lock: held, let go while hidden, asked for again when shown, let go at the end")
+
+
+CASES = {"frames": case_frames, "fit": case_fit, "zoom": case_zoom, "escape": case_escape,
+         "close": case_close, "keyboard": case_keyboard, "no-canvas": case_no_canvas,
+         "options": case_options, "help": case_help, "pace": case_pace,
+         "console": case_console, "file": case_file, "wake-lock": case_wake_lock}
+# Cases that get the page's folder rather than an address.
+FOLDER_CASES = {"console", "file"}
+VARIANTS = {"no-canvas": NO_2D_CONTEXT, "wake-lock": FAKE_WAKE_LOCK}
+WINDOWS = {"fit": (1366, 768)}
+# The browser's frames unthrottled, so that the display's rate stands apart from 60.
+UNTHROTTLED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
 
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         sys.exit(__doc__)
     page_dir, case = sys.argv[1:]
-    variants = {"/no-canvas.html": ("index.html", NO_2D_CONTEXT)}
-    with serve(page_dir, variants) as base, Browser() as browser:
-        page = base + ("/no-canvas.html" if case == "no-canvas" else "/index.html")
-        CASES[case](browser, page)
+    variants = {"/%s.html" % name: ("index.html", script) for name, script in VARIANTS.items()}
+    width, height = WINDOWS.get(case, (1920, 1200))
+    extra = UNTHROTTLED if case == "pace" else []
+    with serve(page_dir, variants) as base, Browser(width, height, extra) as browser:
+        if case in FOLDER_CASES:
+            CASES[case](browser, page_dir)
+        else:
+            page = base + ("/%s.html" % case if case in VARIANTS else "/index.html")
+            CASES[case](browser, page)
 
 
 if __name__ == "__main__":

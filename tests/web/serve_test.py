@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""scripts/serve-web over a folder like the web build's: it gives out the page's own files with
+their types and nothing else of the folder, answers only its own Host, turns bad requests into
+400s without a word on its error output, and refuses a bad port, a missing page and a port in
+use in one line with a nonzero status.
+  serve_test.py"""
+
+import contextlib
+import http.client
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+
+SERVE_WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                         "serve-web")
+PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charset=utf-8"),
+        "index.js": (b"var Module;", "text/javascript; charset=utf-8"),
+        "index.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
+        "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml")}
+# What else a build folder holds.
+PRIVATE = {"CMakeCache.txt": b"SECRET_CACHE", "compile_commands.json": b"SECRET_PATHS",
+           ".ninja_log": b"SECRET_LOG", "lib/libtw.a": b"SECRET_LIBRARY"}
+
+
+@contextlib.contextmanager
+def server(folder):
+    process = subprocess.Popen([sys.executable, SERVE_WEB, folder, "0"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+    try:
+        line = process.stdout.readline()
+        assert line.startswith("The demo is at http://127.0.0.1:"), line + process.stderr.read()
+        yield int(line.split()[4].rstrip("/").rsplit(":", 1)[1]), process
+    finally:
+        process.terminate()
+        process.wait(timeout=10)
+
+
+def request(port, path, host=None, method="GET"):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    connection.putrequest(method, path, skip_host=True)
+    connection.putheader("Host", "127.0.0.1:%d" % port if host is None else host)
+    connection.endheaders()
+    reply = connection.getresponse()
+    body = reply.read()
+    connection.close()
+    return reply.status, reply.getheader("Content-Type"), body
+
+
+def raw(port, data):
+    """The status of the reply to bytes sent as they are."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        s.sendall(data)
+        s.shutdown(socket.SHUT_WR)
+        reply = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            reply += chunk
+    return int(reply.split(b" ", 2)[1]) if reply.startswith(b"HTTP/") else reply
+
+
+def refusal(arguments):
+    """Runs serve-web expecting it to refuse: (status, its error lines)."""
+    done = subprocess.run([sys.executable, SERVE_WEB] + arguments, capture_output=True,
+                          text=True, timeout=30)
+    return done.returncode, done.stderr.splitlines() + done.stdout.splitlines()
+
+
+def main():
+    failures = []
+
+    def expect(condition, what):
+        print(("ok: " if condition else "FAIL: ") + what)
+        if not condition:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as folder:
+        for name, (body, _) in PAGE.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(body)
+        for name, body in PRIVATE.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(body)
+
+        with server(folder) as (port, process):
+            for name, (body, kind) in PAGE.items():
+                got = request(port, "/" + name)
+                expect(got == (200, kind, body), "/%s: %s %s" % (name, got[0], got[1]))
+            got = request(port, "/")
+            expect(got[0] == 200 and got[2] == PAGE["index.html"][0], "/ is the page")
+            got = request(port, "/index.html?fps=30&zoom=2")
+            expect(got[0] == 200 and got[2] == PAGE["index.html"][0], "the page with a query")
+            got = request(port, "/", method="HEAD")
+            expect(got[0] == 200 and got[2] == b"", "HEAD: %s, %d bytes" % (got[0], len(got[2])))
+            for path in ["/CMakeCache.txt", "/compile_commands.json", "/.ninja_log",
+                         "/lib/libtw.a", "/lib/", "/lib", "/../CMakeCache.txt",
+                         "/%2e%2e/CMakeCache.txt", "//CMakeCache.txt", "/index.html/",
+                         "/favicon.ico", "http://127.0.0.1/CMakeCache.txt"]:
+                status, _, body = request(port, path)
+                expect(status == 404 and b"SECRET" not in body and b"<a href" not in body,
+                       "%s: %s" % (path, status))
+            for host in ["evil.example", "evil.example:%d" % port, "127.0.0.1",
+                         "127.0.0.1:%d" % (port + 1), "localhost.evil.example:%d" % port, ""]:
+                status, _, body = request(port, "/", host=host)
+                expect(status == 403 and b"<title>" not in body, "Host %r: %s" % (host, status))
+            expect(request(port, "/", host="localhost:%d" % port)[0] == 200, "Host localhost")
+            for data in [b"GET /\0 HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
+                         b"GET /index.html\xff HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
+                         b"\0\1\2 garbage\r\n\r\n", b"GET\r\n\r\n"]:
+                status = raw(port, data)
+                expect(status == 400, "%r: %s" % (data[:24], status))
+            expect(request(port, "/index.js")[0] == 200, "still serving after them")
+            process.terminate()
+            process.wait(timeout=10)
+            errors = process.stderr.read()
+            expect(errors == "", "nothing on the error output: %r" % errors[:300])
+
+        empty = os.path.join(folder, "lib")
+        for arguments, what in [([folder, "http"], "a port that is no number"),
+                                ([folder, "70000"], "a port past 65535"),
+                                ([folder, "-1"], "a negative port"),
+                                ([empty], "a folder without the page"),
+                                ([os.path.join(folder, "missing")], "a missing folder")]:
+            status, lines = refusal(arguments)
+            expect(status != 0 and len(lines) == 1 and "Traceback" not in lines[0],
+                   "%s: status %d, %s" % (what, status, lines))
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            status, lines = refusal([folder, str(taken.getsockname()[1])])
+            expect(status != 0 and len(lines) == 1 and "cannot serve" in lines[0],
+                   "a port in use: status %d, %s" % (status, lines))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
