@@ -1,10 +1,10 @@
 #include "demo/scene.h"
 
-#include <bit>
 #include <cfloat>
 
 #include "demo/main.h"
 #include "draw/line.h"
+#include "exact/bit_cast.h"
 #include "exact/real.h"
 #include "exact/trig.h"
 
@@ -73,9 +73,9 @@ bool model_intact() {
   const Vertex *corners = &vertices[0][0];
   uint32_t differ = 0;
   for (int k = 0; k < 8; ++k) {
-    differ |= (std::bit_cast<uint32_t>(corners[k].x) ^ std::bit_cast<uint32_t>(model[k][0])) |
-              (std::bit_cast<uint32_t>(corners[k].y) ^ std::bit_cast<uint32_t>(model[k][1])) |
-              (std::bit_cast<uint32_t>(corners[k].z) ^ std::bit_cast<uint32_t>(model[k][2]));
+    differ |= (tw::bit_cast<uint32_t>(corners[k].x) ^ tw::bit_cast<uint32_t>(model[k][0])) |
+              (tw::bit_cast<uint32_t>(corners[k].y) ^ tw::bit_cast<uint32_t>(model[k][1])) |
+              (tw::bit_cast<uint32_t>(corners[k].z) ^ tw::bit_cast<uint32_t>(model[k][2]));
   }
   return differ == 0;
 }
@@ -158,7 +158,7 @@ namespace {
 [[gnu::always_inline]] inline void sin_cos_of_turn(int axis, int32_t angle, float turn, float &sin,
                                                    float &cos) {
   TurnSines &entry = turn_sines[axis][static_cast<uint32_t>(angle) % 360];
-  const uint32_t argument = std::bit_cast<uint32_t>(turn);
+  const uint32_t argument = tw::bit_cast<uint32_t>(turn);
   if (!entry.known || entry.argument != argument)
     entry = {argument, to_float(exact_sin(turn)), to_float(exact_cos(turn)), true};
   sin = entry.sin;
@@ -208,14 +208,14 @@ float scene_sum(double a, double b) {
   const double s = a + b;
   const double b_part = s - a;
   const double e = (a - (s - b_part)) + (b - b_part);
-  const uint64_t bits = std::bit_cast<uint64_t>(s);
+  const uint64_t bits = tw::bit_cast<uint64_t>(s);
   const uint64_t exponent = (bits >> 52) & 0x7FF;
   if (exponent - (1023 - 100) < 200) {
     constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;  // the 29 places floats drop
     if ((bits & kBelowFloat) != uint64_t{1} << 28) return static_cast<float>(s);
-    const double tie_limit = std::bit_cast<double>((exponent - 64) << 52);
+    const double tie_limit = tw::bit_cast<double>((exponent - 64) << 52);
     if (e <= tie_limit && e >= -tie_limit) return static_cast<float>(s);
-    const double half_place = std::bit_cast<double>((exponent - 24) << 52);
+    const double half_place = tw::bit_cast<double>((exponent - 24) << 52);
     return static_cast<float>(e > 0 ? s + half_place : s - half_place);
   }
 #endif
@@ -382,7 +382,7 @@ void scene_draw_copy() {
   // a while far less often, so the copies of a frame nearly always share it; the wobble depends
   // on t alone and is worked out again only when t changes.
   const float t = to_float(timer_seconds() * kWobbleRate);
-  if (!wobble_known || std::bit_cast<uint32_t>(t) != std::bit_cast<uint32_t>(wobble_time)) {
+  if (!wobble_known || tw::bit_cast<uint32_t>(t) != tw::bit_cast<uint32_t>(wobble_time)) {
     wobble_time = t;
     update_wobble();
     wobble_known = true;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
+#include "exact/bit_cast.h"
 #include "exact/trig.h"
 #include "platform/headless/headless.h"
 
@@ -259,7 +259,7 @@ TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
 TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
   for (int32_t angle = 0; angle < 360; ++angle) {
     const float written_out = to_float(angle * Real{3.141593} / 180);
-    EXPECT_EQ(std::bit_cast<uint32_t>(scene_radians(angle)), std::bit_cast<uint32_t>(written_out))
+    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)), tw::bit_cast<uint32_t>(written_out))
         << angle;
   }
 }
@@ -276,12 +276,12 @@ TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
         angle_z = (angle * (1 + 2 * spread) + 7 * spread) % 360;
         scene_draw_copy();
         // The turns as written out from the radians and the wobble.
-        ASSERT_EQ(std::bit_cast<uint32_t>(rot_x),
-                  std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)));
-        ASSERT_EQ(std::bit_cast<uint32_t>(rot_y),
-                  std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)));
-        ASSERT_EQ(std::bit_cast<uint32_t>(rot_z),
-                  std::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))));
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_x),
+                  tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)));
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_y),
+                  tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)));
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_z),
+                  tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))));
         const Real sa = to_float(exact_sin(rot_x)), ca = to_float(exact_cos(rot_x));
         const Real sb = to_float(exact_sin(rot_y)), cb = to_float(exact_cos(rot_y));
         const Real sc = to_float(exact_sin(rot_z)), cc = to_float(exact_cos(rot_z));
@@ -297,7 +297,7 @@ TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
         const RotationMatrix &r = rotation;
         const float got[9] = {r.R11, r.R12, r.R13, r.R21, r.R22, r.R23, r.R31, r.R32, r.R33};
         for (int i = 0; i < 9; ++i) {
-          ASSERT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+          ASSERT_EQ(tw::bit_cast<uint32_t>(got[i]), tw::bit_cast<uint32_t>(want[i]))
               << "entry " << i << " at ticks " << ticks << ", angles " << angle_x << " " << angle_y
               << " " << angle_z;
         }
@@ -314,7 +314,7 @@ TEST_F(Scene, SumEqualsTheExtendedSumRoundedToAFloat) {
   const auto expect_sum = [](double a, double b) {
     const float want = to_float(Real{a} + b);
     const float got = scene_sum(a, b);
-    return std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(want)
+    return tw::bit_cast<uint32_t>(got) == tw::bit_cast<uint32_t>(want)
                ? ::testing::AssertionSuccess()
                : ::testing::AssertionFailure()
                      << std::hexfloat << a << " + " << b << ": " << got << " against " << want;
@@ -365,21 +365,21 @@ TEST_F(Scene, TurnsEqualTheSumsWrittenOutForAnyWobble) {
   const int32_t whole[] = {
       0, 1, -3, (1 << 24) - 1, 1 << 24, -(1 << 24), (1 << 24) + 1, 123456789, INT32_MAX, INT32_MIN};
   for (int i = 0; i < 20000; ++i) {
-    float z = std::bit_cast<float>(bits(random));
+    float z = tw::bit_cast<float>(bits(random));
     if (!std::isfinite(z)) continue;
     if (i % 3 == 0) z = std::ldexp(1.0f + std::ldexp(static_cast<float>(i), -20), -(i % 60));
     wobble_z = z;
     wobble_x = i % 4 == 0 ? whole[i % 10] : static_cast<int32_t>(bits(random)) >> (i % 31);
     wobble_y = whole[(i / 10) % 10];
     scene_draw_copy();
-    ASSERT_EQ(std::bit_cast<uint32_t>(rot_x),
-              std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)))
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_x),
+              tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)))
         << wobble_x;
-    ASSERT_EQ(std::bit_cast<uint32_t>(rot_y),
-              std::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)))
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_y),
+              tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)))
         << wobble_y;
-    ASSERT_EQ(std::bit_cast<uint32_t>(rot_z),
-              std::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))))
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_z),
+              tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))))
         << wobble_z;
   }
 }
@@ -491,7 +491,7 @@ TEST_F(Scene, ProjectionEqualsTheExtendedDivisionAtEveryNearTie) {
         const int32_t column = nearest((focal * r) / d + centre_x);
         const int32_t row = nearest(-((focal * r) / d) + centre_y);
         if (scene_column(r, d) != column || scene_row(r, d) != row) {
-          FAIL() << "r " << r << " (bits 0x" << std::hex << std::bit_cast<uint32_t>(r) << std::dec
+          FAIL() << "r " << r << " (bits 0x" << std::hex << tw::bit_cast<uint32_t>(r) << std::dec
                  << ") depth " << d << ": " << scene_column(r, d) << ", " << scene_row(r, d)
                  << " against " << column << ", " << row;
         }
@@ -503,7 +503,7 @@ TEST_F(Scene, ProjectionEqualsTheExtendedDivisionAtEveryNearTie) {
   std::mt19937 random(7);
   std::uniform_int_distribution<uint32_t> bits(0, 0xFFFFFFFFu);
   for (int i = 0; i < 200000; ++i) {
-    float r = std::bit_cast<float>(bits(random));
+    float r = tw::bit_cast<float>(bits(random));
     if (!std::isfinite(r)) continue;
     int exponent = 0;
     if (i % 2 == 0)
