@@ -224,12 +224,23 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
     chooser.origin = centred_inside(chooser.window, chooser.width, chooser.height);
   } else {
     const SDL_Point at = placement(native_window(*owner), chooser.width, chooser.height);
-    // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry.
-    chooser.window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
-                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                          SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+    // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry. One
+    // window serves every opening, hidden in between: SDL leaves something of each window it
+    // makes and destroys in the X server for as long as the program runs.
+    static SDL_Window *window = nullptr;
+    if (window == nullptr) {
+      window =
+          SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
+                           SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                               SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+      if (window == nullptr) return 0;
+    } else {
+      SDL_SetWindowSize(window, chooser.width, chooser.height);
+      SDL_SetWindowPosition(window, at.x, at.y);
+    }
+    chooser.window = window;
+    SDL_ShowWindow(window);
   }
-  if (chooser.window == nullptr) return 0;
   const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
   // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
   // below from whichever of our windows has them.
@@ -344,7 +355,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   if (chooser.inside) {
     stand_in::invalidate(*stand_in::window_with_native(chooser.window));
   } else {
-    SDL_DestroyWindow(chooser.window);
+    SDL_HideWindow(chooser.window);
   }
   // The keyboard goes back to the window the chooser was opened for: without a window manager
   // nobody else would give it back, and X would leave the focus nowhere.

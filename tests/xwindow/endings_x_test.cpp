@@ -98,7 +98,7 @@ class CommandLine : public testing::TestWithParam<Program> {
   // Runs the program to its end with the words given; its status, and its output in output_.
   int run_program(const std::vector<std::string> &words, const std::string &display) {
     return run_program_with(words, {display.empty() ? "DISPLAY" : "DISPLAY=" + display,
-                                    "WAYLAND_DISPLAY", "ASAN_OPTIONS=detect_leaks=0"});
+                                    "WAYLAND_DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS"});
   }
   // The same with these changes to the environment ("NAME=value", or "NAME" to remove it).
   int run_program_with(const std::vector<std::string> &words,
@@ -149,16 +149,16 @@ TEST_P(CommandLine, AWaylandDisplayThatIsNotThereGivesOneLineSayingWhy) {
       std::string("demo-") + (GetParam().name[0] == 'W' ? "windowed" : "fullscreen");
   const std::string opening = program + ": cannot open the Wayland display \"tw-nowhere\": ";
   EXPECT_EQ(run_program_with({}, {"DISPLAY", "WAYLAND_DISPLAY=tw-nowhere", "XDG_RUNTIME_DIR",
-                                  "ASAN_OPTIONS=detect_leaks=0"}),
+                                  "ASAN_OPTIONS", "LSAN_OPTIONS"}),
             255);
   EXPECT_EQ(output_, opening + "XDG_RUNTIME_DIR, the folder of its socket, is not set\n");
   EXPECT_EQ(run_program_with({}, {"DISPLAY", "WAYLAND_DISPLAY=tw-nowhere", "XDG_RUNTIME_DIR=/tmp",
-                                  "ASAN_OPTIONS=detect_leaks=0"}),
+                                  "ASAN_OPTIONS", "LSAN_OPTIONS"}),
             255);
   EXPECT_EQ(output_, opening + "/tmp/tw-nowhere: No such file or directory\n");
   // Named beside an X display that is not there either: both in the one line.
   EXPECT_EQ(run_program_with({}, {"DISPLAY=:97", "WAYLAND_DISPLAY=tw-nowhere",
-                                  "XDG_RUNTIME_DIR=/tmp", "ASAN_OPTIONS=detect_leaks=0"}),
+                                  "XDG_RUNTIME_DIR=/tmp", "ASAN_OPTIONS", "LSAN_OPTIONS"}),
             255);
   EXPECT_EQ(output_,
             opening + "/tmp/tw-nowhere: No such file or directory or the X display \":97\"\n");

@@ -93,9 +93,9 @@ class OnWayland : public ::testing::Test {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> changes = wayland_environment(wayland_);
-    // As on X: the leaks at the end are SDL's libraries' (libdecor's among them), whose
-    // plugins are unloaded before the check could name them.
-    changes.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    // The sanitizers' options as they come: the programs name the libraries' leaks themselves.
+    changes.emplace_back("ASAN_OPTIONS");
+    changes.emplace_back("LSAN_OPTIONS");
     // Mesa draws SDL's renderer in software here; a thread a processor would crowd the machine.
     changes.emplace_back("LP_NUM_THREADS=2");
     demo_ = spawn_with(argv, changes, output_path("demo"));

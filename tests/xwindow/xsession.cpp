@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 extern char **environ;
 
@@ -94,14 +96,14 @@ pid_t spawn_with(const std::vector<std::string> &argv, const std::vector<std::st
 }
 
 pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
-            const std::string &output) {
-  // DISPLAY replaced (or removed), and no Wayland to fall to. Under the sanitizers: SDL's X and
-  // D-Bus libraries keep allocations to the end, some of them in libraries already unloaded when
-  // the leak check runs; our own code allocates nothing.
-  return spawn_with(argv,
-                    {display.empty() ? "DISPLAY" : "DISPLAY=" + display, "WAYLAND_DISPLAY",
-                     "ASAN_OPTIONS=detect_leaks=0"},
-                    output);
+            const std::string &output, const std::vector<std::string> &extra) {
+  // DISPLAY replaced (or removed), no Wayland to fall to, and the sanitizers' options as they
+  // come by default: the programs name the libraries' leaks themselves and must end with their
+  // own statuses. extra adds or replaces variables.
+  std::vector<std::string> changes{display.empty() ? "DISPLAY" : "DISPLAY=" + display,
+                                   "WAYLAND_DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS"};
+  changes.insert(changes.end(), extra.begin(), extra.end());
+  return spawn_with(argv, changes, output);
 }
 
 bool wait_exit(pid_t child, int timeout_ms, int &status) {
@@ -356,6 +358,71 @@ void send_delete(XSession &session, Window id) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, id, False, NoEventMask, &event);
   XFlush(d);
+}
+
+bool add_mode(XSession &session, int width, int height) {
+  Display *d = session.connection;
+  int event_base = 0, error_base = 0;
+  if (!XRRQueryExtension(d, &event_base, &error_base)) return false;
+  const Window root = DefaultRootWindow(d);
+  XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, root);
+  if (resources == nullptr || resources->noutput == 0) {
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    return false;
+  }
+  // The usual timings of 640 x 480 at 60 Hz; Xvfb shows nothing of them but the size.
+  std::string name = std::to_string(width) + "x" + std::to_string(height);
+  XRRModeInfo mode{};
+  mode.width = static_cast<unsigned>(width);
+  mode.height = static_cast<unsigned>(height);
+  mode.dotClock = 25175000;
+  mode.hSyncStart = mode.width + 16;
+  mode.hSyncEnd = mode.width + 112;
+  mode.hTotal = mode.width + 160;
+  mode.vSyncStart = mode.height + 10;
+  mode.vSyncEnd = mode.height + 12;
+  mode.vTotal = mode.height + 45;
+  mode.name = name.data();
+  mode.nameLength = static_cast<unsigned>(name.size());
+  const RRMode id = XRRCreateMode(d, root, &mode);
+  XRRAddOutputMode(d, resources->outputs[0], id);
+  XRRFreeScreenResources(resources);
+  XSync(d, False);
+  return id != None;
+}
+
+ScreenMode screen_mode(XSession &session) {
+  Display *d = session.connection;
+  ScreenMode result{0, 0, 0, 0};
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &width, &height, &border, &depth)) {
+    result.screen_width = static_cast<int>(width);
+    result.screen_height = static_cast<int>(height);
+  }
+  XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+  if (resources == nullptr) return result;
+  if (resources->ncrtc > 0) {
+    XRRCrtcInfo *crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[0]);
+    if (crtc != nullptr) {
+      result.mode_width = static_cast<int>(crtc->width);
+      result.mode_height = static_cast<int>(crtc->height);
+      XRRFreeCrtcInfo(crtc);
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return result;
+}
+
+bool catches(pid_t process, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1) != 0;
+    }
+  }
+  return false;
 }
 
 bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
