@@ -10,7 +10,40 @@
 
 #include "platform/sdl/backend.h"
 
+#if defined(TW_SDL_WAYLAND)
+#include <wayland-client.h>
+#endif
+
 namespace sdl_backend {
+namespace {
+
+// Whether the compositor offers a seat (a keyboard or a pointer, or the promise of one). SDL 2.26
+// crashes in its start-up on a compositor without one; a display that cannot be asked is left to
+// SDL to open and to report.
+bool offers_a_seat(const char *name) {
+#if defined(TW_SDL_WAYLAND)
+  wl_display *display = wl_display_connect(name);
+  if (display == nullptr) return true;
+  bool seat = false;
+  static const wl_registry_listener listener = {
+      [](void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
+        if (std::strcmp(interface, "wl_seat") == 0) *static_cast<bool *>(data) = true;
+      },
+      [](void *, wl_registry *, uint32_t) {},
+  };
+  wl_registry *registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &seat);
+  wl_display_roundtrip(display);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return seat;
+#else
+  (void)name;
+  return true;
+#endif
+}
+
+}  // namespace
 
 bool wayland_reachable(const char *name, char *why, size_t size) {
   const char *handed_over = std::getenv("WAYLAND_SOCKET");
@@ -32,6 +65,12 @@ bool wayland_reachable(const char *name, char *why, size_t size) {
   }
   if (!S_ISSOCK(found.st_mode)) {
     std::snprintf(why, size, "%s is not a socket", path);
+    return false;
+  }
+  if (!offers_a_seat(name)) {
+    std::snprintf(why, size,
+                  "the compositor offers no seat (no keyboard, no pointer), without which this "
+                  "SDL cannot start on it");
     return false;
   }
   return true;

@@ -319,6 +319,34 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
   expect_exit_within(kEndMs, 0);
 }
 
+// A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
+// one line and end with -1 instead.
+TEST(SeatlessWayland, BothProgramsSayWhyInOneLineAndEndWithMinusOne) {
+  if (!tool_exists("weston")) GTEST_SKIP() << "needs weston";
+  WaylandSession wayland{-1, "", ""};
+  const std::string log = std::string(TW_X_OUTPUT_DIR) + "/SeatlessWayland.weston.log";
+  ASSERT_TRUE(wayland_start_seatless(wayland, log));
+  for (const char *path : {TW_DEMO_WINDOWED, TW_DEMO_FULLSCREEN}) {
+    SCOPED_TRACE(path);
+    const std::string output = std::string(TW_X_OUTPUT_DIR) + "/SeatlessWayland.demo.log";
+    std::vector<std::string> changes = wayland_environment(wayland);
+    changes.insert(changes.end(), {"ASAN_OPTIONS", "LSAN_OPTIONS"});
+    const pid_t demo = spawn_with({path}, changes, output);
+    int status = -1;
+    ASSERT_TRUE(wait_exit(demo, kEndMs, status));
+    EXPECT_EQ(status, 255);
+    std::ifstream file(output);
+    const std::string said((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::string program = std::string(path).substr(std::string(path).rfind('/') + 1);
+    EXPECT_EQ(said, program +
+                        ": cannot open the Wayland display \"tw-seatless\": the compositor "
+                        "offers no seat (no keyboard, no pointer), without which this SDL "
+                        "cannot start on it\n");
+  }
+  wayland_stop(wayland);
+}
+
 struct Ending {
   const char *name;
   const char *keys;   // pressed, or

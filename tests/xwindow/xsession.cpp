@@ -461,6 +461,29 @@ bool wayland_start(XSession &session, WaylandSession &wayland, int width, int he
   return false;
 }
 
+bool wayland_start_seatless(WaylandSession &wayland, const std::string &log) {
+  wayland = WaylandSession{-1, "", ""};
+  if (!tool_exists("weston")) return false;
+  char folder[] = "/tmp/tw-wayland-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  wayland.runtime_dir = folder;
+  wayland.socket = "tw-seatless";
+  wayland.compositor =
+      spawn_with({"weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+                  "--socket=" + wayland.socket},
+                 {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + wayland.runtime_dir}, log);
+  if (wayland.compositor <= 0) return false;
+  const int64_t end = now_ms() + kAppearMs;
+  while (now_ms() < end) {
+    if (access((wayland.runtime_dir + "/" + wayland.socket).c_str(), F_OK) == 0) {
+      sleep_ms(200);  // listening once the socket is there; its globals a moment later
+      return true;
+    }
+    sleep_ms(50);
+  }
+  return false;
+}
+
 void wayland_stop(WaylandSession &wayland) {
   if (wayland.compositor > 0) {
     kill(wayland.compositor, SIGTERM);

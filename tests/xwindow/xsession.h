@@ -97,6 +97,9 @@ struct WaylandSession {
 // output goes into the file named log.
 bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
                    const std::string &log);
+// Weston's headless back end instead: a compositor with no seat (no keyboard, no pointer), as a
+// kiosk without input devices has; ready once its socket is there.
+bool wayland_start_seatless(WaylandSession &wayland, const std::string &log);
 void wayland_stop(WaylandSession &wayland);
 // The environment changes that give a program the Wayland display alone: DISPLAY unset.
 std::vector<std::string> wayland_environment(const WaylandSession &wayland);
