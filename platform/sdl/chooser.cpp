@@ -357,9 +357,6 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   } else {
     SDL_HideWindow(chooser.window);
   }
-  // The keyboard goes back to the window the chooser was opened for: without a window manager
-  // nobody else would give it back, and X would leave the focus nowhere.
-  SDL_SetWindowInputFocus(native_window(*owner));
   // The keys still on their way (the release of the one that picked, say) are the chooser's too.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED - 1);
