@@ -93,8 +93,11 @@ class OnWayland : public ::testing::Test {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> changes = wayland_environment(wayland_);
-    // The sanitizers' options as they come: the programs name the libraries' leaks themselves.
-    changes.emplace_back("ASAN_OPTIONS");
+    // No leak check on Wayland: what SDL's Wayland libraries keep to the end (libdecor, its
+    // plugin and the fonts it draws with, Mesa) is found in part in plugins already unloaded,
+    // which the check can no longer name, so no suppression can tell it from ours; the stack's
+    // slow unwinding, which could, hangs in those libraries. The leak check runs on X11.
+    changes.emplace_back("ASAN_OPTIONS=detect_leaks=0");
     changes.emplace_back("LSAN_OPTIONS");
     // Mesa draws SDL's renderer in software here; a thread a processor would crowd the machine.
     changes.emplace_back("LP_NUM_THREADS=2");
