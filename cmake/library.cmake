@@ -11,7 +11,7 @@ set(TW_PACKAGE_VERSION 0.1.0)
 # The public headers, as a user includes them: <tarnweave/draw/line.h>. This build gets a copy of
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
-                      present/presenter.h present/convert.h)
+                      present/presenter.h present/input.h present/convert.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
 endif()
@@ -22,8 +22,8 @@ endforeach()
 
 # What a user links: the libraries under their package names, each bringing its headers; the
 # drawing library's headers need C++20 (std::span).
-set(tw_public_libraries tw_draw tw_convert tw_present_display tw_present_windowed
-                        tw_present_fullscreen tw_present_capture)
+set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display
+                        tw_present_windowed tw_present_fullscreen tw_present_capture)
 foreach(library IN LISTS tw_public_libraries)
   if(TARGET ${library})
     target_include_directories(
@@ -34,6 +34,8 @@ endforeach()
 target_compile_features(tw_draw INTERFACE cxx_std_20)
 set_target_properties(tw_draw PROPERTIES EXPORT_NAME draw OUTPUT_NAME tarnweave-draw)
 set_target_properties(tw_convert PROPERTIES EXPORT_NAME convert OUTPUT_NAME tarnweave-convert)
+set_target_properties(tw_present_input PROPERTIES EXPORT_NAME present_input
+                                                  OUTPUT_NAME tarnweave-present-input)
 add_library(Tarnweave::draw ALIAS tw_draw)
 add_library(Tarnweave::convert ALIAS tw_convert)
 
@@ -52,8 +54,8 @@ foreach(kind IN ITEMS windowed fullscreen)
   set_target_properties(tw_present_${kind} PROPERTIES EXPORT_NAME present_${kind}
                                                       OUTPUT_NAME tarnweave-${kind})
   add_library(tw_${kind} INTERFACE)
-  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display tw_convert
-                                             ${platform})
+  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display
+                                             tw_present_input tw_convert ${platform})
   set_target_properties(tw_${kind} PROPERTIES EXPORT_NAME ${kind})
   add_library(Tarnweave::${kind} ALIAS tw_${kind})
   list(APPEND tw_presenters tw_${kind} tw_present_${kind})
@@ -86,7 +88,7 @@ foreach(header IN LISTS tw_public_headers)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave/${folder})
 endforeach()
 
-set(tw_installed tw_draw tw_convert ${tw_presenters})
+set(tw_installed tw_draw tw_convert tw_present_input ${tw_presenters})
 if(TARGET tw_platform_sdl)
   list(APPEND tw_installed tw_platform_sdl)
 endif()
@@ -156,10 +158,10 @@ foreach(kind IN ITEMS windowed fullscreen)
     # in a C program.
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
                   "tarnweave-convert sdl2"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-platform-sdl;stdc++")
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)
   tw_pkg_config(tarnweave-capture "Tarnweave's presenter that writes frames as PNG files"
-                libpng tarnweave-capture)
+                libpng "tarnweave-capture;tarnweave-present-input")
 endif()

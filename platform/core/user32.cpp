@@ -11,10 +11,12 @@ namespace stand_in {
 namespace {
 
 constexpr int kMaxClasses = 8, kMaxQueued = 256;
+// Class names are up to 255 characters long, as on Windows.
+constexpr size_t kMaxClassName = 255;
 constexpr WPARAM kSysCommandClose = 0xF060;  // what the caption's close button sends
 
 struct WindowClass {
-  char name[128];
+  char name[kMaxClassName + 1];
   WNDPROC proc;
   HCURSOR cursor;
 };
@@ -161,7 +163,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
   trace(
       "RegisterClassA(%s, style=0x%x, extra=%d/%d, instance=%s, icon=%p, cursor=%s, "
       "brush=%p, menu=%s)",
-      c.lpszClassName, c.style, c.cbClsExtra, c.cbWndExtra,
+      c.lpszClassName != nullptr ? c.lpszClassName : "null", c.style, c.cbClsExtra, c.cbWndExtra,
       c.hInstance == nullptr   ? "null"
       : c.hInstance == program ? "program"
                                : "other",
@@ -170,7 +172,10 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
       : c.hCursor == reinterpret_cast<HCURSOR>(&arrow_cursor) ? "arrow"
                                                               : "other",
       static_cast<void *>(c.hbrBackground), c.lpszMenuName != nullptr ? c.lpszMenuName : "null");
-  if (session.class_count == kMaxClasses || c.lpfnWndProc == nullptr) return 0;
+  if (session.class_count == kMaxClasses || c.lpfnWndProc == nullptr ||
+      c.lpszClassName == nullptr || std::strlen(c.lpszClassName) > kMaxClassName) {
+    return 0;
+  }
   WindowClass &stored = session.classes[session.class_count++];
   std::snprintf(stored.name, sizeof stored.name, "%s", c.lpszClassName);
   stored.proc = c.lpfnWndProc;
@@ -181,10 +186,11 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, void *param) {
-  trace("CreateWindowExA(0x%x, %s, %s, 0x%x, %d, %d, %d, %d, %p, %p, %p, %p)", ex_style, class_name,
-        caption, style, x, y, width, height, static_cast<void *>(parent), static_cast<void *>(menu),
+  trace("CreateWindowExA(0x%x, %s, %s, 0x%x, %d, %d, %d, %d, %p, %p, %p, %p)", ex_style,
+        class_name != nullptr ? class_name : "null", caption != nullptr ? caption : "null", style,
+        x, y, width, height, static_cast<void *>(parent), static_cast<void *>(menu),
         static_cast<void *>(instance), param);
-  if (fails(Call::kCreateWindow)) return nullptr;
+  if (fails(Call::kCreateWindow) || class_name == nullptr) return nullptr;
   const WindowClass *window_class = nullptr;
   for (int32_t i = 0; i < session.class_count; ++i) {
     if (std::strcmp(session.classes[i].name, class_name) == 0) window_class = &session.classes[i];
