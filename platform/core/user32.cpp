@@ -13,7 +13,6 @@ namespace {
 constexpr int kMaxClasses = 8, kMaxQueued = 256;
 // Class names are up to 255 characters long, as on Windows.
 constexpr size_t kMaxClassName = 255;
-constexpr WPARAM kSysCommandClose = 0xF060;  // what the caption's close button sends
 
 struct WindowClass {
   char name[kMaxClassName + 1];
@@ -347,10 +346,27 @@ LRESULT WINAPI DispatchMessageA(const MSG *message) {
   return send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   trace("DefWindowProcA(0x%x, %lu)", message, static_cast<unsigned long>(wparam));
   Window *window = window_of(handle);
   if (window == nullptr) return 0;
+  constexpr LPARAM kAltContext = LPARAM{1} << 29;
+  if (message == WM_SYSKEYDOWN && (lparam & kAltContext) != 0) {
+    // Alt+F4 closes, Alt+Space opens the window menu.
+    if ((wparam & 0xFF) == VK_F4) return send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if ((wparam & 0xFF) == VK_SPACE) return send(handle, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  } else if (message == WM_RBUTTONUP) {
+    // The right button's release asks for the context menu, at the pointer on the screen.
+    const RECT client = client_area(*window);
+    const LONG x = static_cast<int16_t>(lparam & 0xFFFF) + client.left;
+    const LONG y = static_cast<int16_t>((lparam >> 16) & 0xFFFF) + client.top;
+    return send(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle),
+                static_cast<LPARAM>((static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16) |
+                                    static_cast<uint16_t>(x)));
+  } else if (message == WM_CONTEXTMENU) {
+    // Where the desktop shows no menu of the window's own, the context menu is the window menu.
+    if (platform_driver.window_menu != nullptr) platform_driver.window_menu(*window);
+  }
   if (message == WM_PAINT) {
     window->paint_pending = false;
   } else if (message == WM_SETCURSOR) {
@@ -359,7 +375,13 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM) 
       platform_driver.cursor_show(true);
     }
   } else if (message == WM_SYSCOMMAND) {
-    if ((wparam & 0xFFF0) == kSysCommandClose) return send(handle, WM_CLOSE, 0, 0);
+    if ((wparam & 0xFFF0) == SC_CLOSE) return send(handle, WM_CLOSE, 0, 0);
+    if ((wparam & 0xFFF0) == SC_KEYMENU) {
+      if (lparam == ' ' && platform_driver.window_menu != nullptr) {
+        platform_driver.window_menu(*window);
+      }
+      return 0;
+    }
     if (platform_driver.window_command != nullptr) {
       platform_driver.window_command(*window, wparam & 0xFFF0);
     }

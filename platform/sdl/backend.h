@@ -43,6 +43,7 @@ void window_destroy(Window &window);
 void window_place(Window &window);
 RECT client_area(const Window &window);
 void window_command(Window &window, WPARAM command);
+void window_menu(Window &window);
 void cursor_show(bool shown);
 void pump();
 void screen_size(int32_t *width, int32_t *height);

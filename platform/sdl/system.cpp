@@ -24,14 +24,19 @@ void on_quit_signal(int) {
 
 // SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT end the program the clean way,
 // through the window's close. A second one of the same kind, should the first not get through,
-// ends it the default way.
+// ends it the default way. A signal that already has a handler, or is ignored (nohup), when the
+// display opens is the program's: it stays as it is.
 void take_quit_signals() {
   struct sigaction action {};
   action.sa_handler = on_quit_signal;
   action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
   sigemptyset(&action.sa_mask);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    const bool defaulted =
+        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+    if (defaulted) sigaction(signal_number, &action, nullptr);
   }
 }
 
@@ -162,6 +167,7 @@ const stand_in::Driver platform_driver = {
     .client_area = client_area,
     .window_command = window_command,
     .menu_appended = nullptr,
+    .window_menu = window_menu,
     .cursor_show = cursor_show,
     .pump = pump,
     .screensaver_get = screensaver_get,
