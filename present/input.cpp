@@ -89,6 +89,7 @@ void input_open(int32_t frame_width, int32_t frame_height, int32_t client_width,
                 int32_t client_height, bool active) {
   input_closed();
   state.open = true;
+  state.close_requested = false;
   state.frame_width = frame_width;
   state.frame_height = frame_height;
   state.client_width = state.client_width_reported = client_width;

@@ -34,8 +34,7 @@ void take_quit_signals() {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0) continue;
-    const bool defaulted =
-        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+    const bool defaulted = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
     if (defaulted) sigaction(signal_number, &action, nullptr);
   }
 }
