@@ -88,11 +88,11 @@ void screen_blit() {
   ClientToScreen(presenter.window, &origin);
   RECT destination{0, 0, 0, 0};
   GetClientRect(presenter.window, &destination);
+  input_set_client(destination.right, destination.bottom);
   destination.left += origin.x;
   destination.top += origin.y;
   destination.right += origin.x;
   destination.bottom += origin.y;
-  input_set_client(destination.right, destination.bottom);
   const HRESULT result =
       presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
   if (result != DDERR_INVALIDRECT) return;

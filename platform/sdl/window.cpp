@@ -108,6 +108,9 @@ void key(const SDL_KeyboardEvent &event, bool down) {
 
 // Typed text comes as UTF-8; a window takes it one UTF-16 unit a WM_CHAR.
 void text(const SDL_TextInputEvent &event) {
+  // With Alt (and not AltGr's Ctrl+Alt), Windows sends system characters, not WM_CHAR.
+  // The keys as translated so far, not SDL's state, which is already that of the last event.
+  if (key_down[VK_MENU] && !key_down[VK_CONTROL]) return;
   Window *window = input_window(event.windowID);
   const auto *bytes = reinterpret_cast<const unsigned char *>(event.text);
   for (size_t i = 0; i < sizeof event.text && bytes[i] != 0;) {

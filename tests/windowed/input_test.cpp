@@ -171,12 +171,15 @@ TEST_F(Input, ThePointerIsInFramePixelsThroughTheZoomAndTheStretch) {
     if (m.zoom > 1) screen_zoom(m.zoom);
     if (m.zoom == 0) stretch(m.client_width, m.client_height);
     headless_post(WM_MOUSEMOVE, 0, at(m.client_x, m.client_y));
-    flip();
-    EXPECT_EQ(mouse(), (std::vector<int32_t>{m.frame_x, m.frame_y}));
-    int32_t width = 0, height = 0;
-    screen_client_size(&width, &height);
-    EXPECT_EQ(width, m.client_width);
-    EXPECT_EQ(height, m.client_height);
+    // The next flip says the same: the size it shows the frame at is the client area's too.
+    for (int i = 0; i < 2; ++i) {
+      flip();
+      EXPECT_EQ(mouse(), (std::vector<int32_t>{m.frame_x, m.frame_y}));
+      int32_t width = 0, height = 0;
+      screen_client_size(&width, &height);
+      EXPECT_EQ(width, m.client_width);
+      EXPECT_EQ(height, m.client_height);
+    }
     screen_close();
   }
 }
