@@ -110,6 +110,15 @@ if(TARGET tw_platform_sdl)
          "if(NOT TARGET PkgConfig::SDL2)\n"
          "  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\n"
          "endif()\n")
+  # Xlib and XRandR of its own, where it was built with them.
+  get_target_property(tw_platform_sdl_links tw_platform_sdl LINK_LIBRARIES)
+  if("PkgConfig::TW_X11" IN_LIST tw_platform_sdl_links)
+    set(tw_sdl_x11_requires " x11 xrandr")
+    string(APPEND tw_config_dependencies
+           "if(NOT TARGET PkgConfig::TW_X11)\n"
+           "  pkg_check_modules(TW_X11 REQUIRED IMPORTED_TARGET x11 xrandr)\n"
+           "endif()\n")
+  endif()
 endif()
 if(TARGET tw_present_capture)
   string(APPEND tw_config_dependencies "find_dependency(PNG)\n")
@@ -157,7 +166,7 @@ foreach(kind IN ITEMS windowed fullscreen)
     # The SDL2 platform's interfaces have virtual functions, which need the C++ runtime even
     # in a C program.
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
-                  "tarnweave-convert sdl2"
+                  "tarnweave-convert sdl2${tw_sdl_x11_requires}"
                   "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;stdc++")
   endif()
 endforeach()
