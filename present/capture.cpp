@@ -92,18 +92,26 @@ void on_quit_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+// A signal the program handles or ignores already stays the program's.
 void take_quit_signals() {
 #if defined(_WIN32)
-  for (const int signal_number : kQuitSignals)
-    signal(signal_number, on_quit_signal);
+  for (const int signal_number : kQuitSignals) {
+    const auto previous = signal(signal_number, on_quit_signal);
+    if (previous != SIG_DFL && previous != SIG_ERR) signal(signal_number, previous);
+  }
 #else
   struct sigaction action {};
   action.sa_handler = on_quit_signal;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : kQuitSignals)
     sigaddset(&action.sa_mask, signal_number);
-  for (const int signal_number : kQuitSignals)
-    sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : kQuitSignals) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
 #endif
 }
 

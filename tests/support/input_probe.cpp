@@ -4,6 +4,10 @@
 // pixels), "press B X Y" and "release B X Y", "wheel N", "active A", "client W H". F1 and F2 ask
 // for zoom 1 and 2. Escape and the window's close are its own: it prints "escape" or "close",
 // closes, writes everything it printed to the file named by its first argument, and returns 0.
+// With a second argument "own-sigterm" it handles SIGTERM itself: it prints "sigterm" and ends
+// with status 3 at the next flip.
+
+#include <signal.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +19,11 @@
 namespace {
 
 uint32_t frame[640 * 480];
+volatile sig_atomic_t terminated;
+
+void on_sigterm(int) {
+  terminated = 1;
+}
 char record[1 << 16];
 size_t recorded;
 
@@ -38,6 +47,14 @@ void note(const char *format, ...) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#if !defined(_WIN32)
+  if (argc > 2 && std::strcmp(argv[2], "own-sigterm") == 0) {
+    struct sigaction action {};
+    action.sa_handler = on_sigterm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+  }
+#endif
   screen_set_close_reported(1);
   screen_set_menu_button(0);
   if (screen_open("Tarnweave input", 640, 480) == 0) return 1;
@@ -77,6 +94,11 @@ int main(int argc, char **argv) {
     if (screen_key_pressed(SCREEN_KEY_F1 + 1)) screen_zoom(2);
     if (screen_key_pressed(SCREEN_KEY_ESCAPE)) ending = "escape";
     if (screen_close_requested()) ending = "close";
+    if (terminated != 0) {
+      note("sigterm\n");
+      screen_close();
+      return 3;
+    }
   }
   note("%s\n", ending);
   screen_close();

@@ -43,7 +43,11 @@ class InputX : public ::testing::Test {
     file_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".probe.file";
     unlink(file_.c_str());
     ASSERT_TRUE(xsession_start(session_, 1024, 768, 24));
-    probe_ = spawn({TW_INPUT_PROBE, file_}, session_.display, output_);
+    std::vector<std::string> argv{TW_INPUT_PROBE, file_};
+    if (std::string(test->name()).find("OwnHandler") != std::string::npos) {
+      argv.push_back("own-sigterm");
+    }
+    probe_ = spawn(argv, session_.display, output_);
     ASSERT_GT(probe_, 0);
     ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_));
     run({"xdotool", "windowfocus", "--sync", std::to_string(window_.id)}, session_.display);
@@ -174,6 +178,18 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
 TEST_F(InputX, AQuitSignalIsACloseTheProgramAnswers) {
   ASSERT_EQ(kill(probe_, SIGTERM), 0);
   expect_ended_with("close");
+}
+
+// A handler the program installed itself stays its own: the presenter does not take it back.
+TEST_F(InputX, AQuitSignalWithAnOwnHandlerIsTheProgramsOwn) {
+  ASSERT_EQ(kill(probe_, SIGTERM), 0);
+  int status = -1;
+  ASSERT_TRUE(wait_exit(probe_, kEndMs, status)) << "still running";
+  probe_ = -1;
+  EXPECT_EQ(status, 3);
+  const std::vector<std::string> printed = lines_of(output_);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), "sigterm");
 }
 
 }  // namespace
