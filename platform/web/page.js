@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     wakeLock: null,
     wakeRequest: null,
     yields: 0,
+    endWatched: false,
     // Whether the page gives the browser its turn without waiting for the next animation frame:
     // "?unpaced" in the address, or "?bench=N", which also times N frames and then ends the demo.
     unpaced: false,
@@ -40,11 +41,10 @@ mergeInto(LibraryManager.library, {
     // A key as Windows sends it: with Alt held, and Alt and F10 themselves, a system key.
     postKey: function(event, down) {
       var vk = event.keyCode;
-      if (!vk) return;
       var system = event.altKey || vk === 0x12 || vk === 0x79;
       var lparam = 1 | (event.altKey ? 1 << 29 : 0) | (down && event.repeat ? 1 << 30 : 0) |
                    (down ? 0 : (1 << 30) | (1 << 31));
-      tw.post(down ? (system ? 0x0104 : 0x0100) : (system ? 0x0105 : 0x0101), vk, lparam);
+      if (vk) tw.post(down ? (system ? 0x0104 : 0x0100) : (system ? 0x0105 : 0x0101), vk, lparam);
       // What the key types: one WM_CHAR a UTF-16 unit.
       if (down && event.key.length <= 2 && Array.from(event.key).length === 1 &&
           !event.ctrlKey && !event.metaKey && !event.altKey) {
@@ -293,6 +293,18 @@ mergeInto(LibraryManager.library, {
     // Resumes the program. Its ordinary end (exit) unwinds out of here as an ExitStatus, which
     // is no error: the page has already been told through Module.onExit.
     resume: function(wakeUp) {
+      // A program that returns from main after it has yielded ends there too, with main's
+      // status: the runtime learns of that return only through Asyncify.
+      if (!tw.endWatched) {
+        tw.endWatched = true;
+        Asyncify.whenDone().then(function(status) {
+          try {
+            exit(status);
+          } catch (error) {
+            if (!error || error.name !== 'ExitStatus') throw error;
+          }
+        });
+      }
       try {
         wakeUp();
       } catch (error) {
@@ -361,10 +373,8 @@ mergeInto(LibraryManager.library, {
     }, {passive: false});
     window.addEventListener('blur', function() { tw.post(0x001C, 0, 0); });  // WM_ACTIVATEAPP
     window.addEventListener('focus', function() { tw.post(0x001C, 1, 0); });
-    document.addEventListener('keyup', function(event) {
-      if (!tw.menu.hidden) return;
-      tw.postKey(event, false);
-    });
+    // Every release reaches the window, the menu open or not: a key held as it opened is let go.
+    document.addEventListener('keyup', function(event) { tw.postKey(event, false); });
     tw.menu.addEventListener('contextmenu', function(event) { event.preventDefault(); });
     document.addEventListener('click', tw.hideMenu);
     document.addEventListener('keydown', function(event) {
