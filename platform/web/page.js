@@ -297,13 +297,17 @@ mergeInto(LibraryManager.library, {
       // status: the runtime learns of that return only through Asyncify.
       if (!tw.endWatched) {
         tw.endWatched = true;
+        var ordinary = function(error) {
+          if (!error || error.name !== 'ExitStatus') throw error;
+        };
+        // An end through exit comes here as a rejection: no error, the page knows already.
         Asyncify.whenDone().then(function(status) {
           try {
             exit(status);
           } catch (error) {
-            if (!error || error.name !== 'ExitStatus') throw error;
+            ordinary(error);
           }
-        });
+        }, ordinary);
       }
       try {
         wakeUp();
