@@ -21,9 +21,11 @@ namespace {
 uint32_t frame[640 * 480];
 volatile sig_atomic_t terminated;
 
+#if !defined(_WIN32)
 void on_sigterm(int) {
   terminated = 1;
 }
+#endif
 char record[1 << 16];
 size_t recorded;
 
