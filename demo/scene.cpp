@@ -2,9 +2,10 @@
 
 #include <bit>
 
-#include "demo/real.h"
-#include "demo/trig.h"
+#include "demo/main.h"
 #include "draw/line.h"
+#include "exact/real.h"
+#include "exact/trig.h"
 
 // Every expression below runs in Real (the x87's 64-bit significand) and is rounded only where it
 // is stored, by to_float, to_double or nearest (ties to even). The constants are the double (or

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "demo/options.h"
-#include "demo/real.h"
 #include "draw/framebuffer.h"
 
 // One corner of a quad.
@@ -39,9 +37,6 @@ extern float wobble_z;
 extern float rot_x, rot_y, rot_z;
 extern RotationMatrix rotation;
 
-// Seconds since the system started, at extended precision.
-Real timer_seconds();
-
 // Fills vertices with the two quads, their colours and zero screen positions.
 void scene_init();
 // Sets the per-run constants scale_step and angle_step.
@@ -51,11 +46,3 @@ void scene_draw_copy();
 // One whole frame into framebuffer: clear, advance the base angles, 176 growing and 176
 // shrinking copies.
 void scene_draw_frame();
-
-// Round to nearest (ties to even), all exceptions masked, and on x87 a 64-bit significand.
-void fpu_setup();
-
-// The program: opens the presenter, builds the scene and shows frames until the presenter ends
-// the process; ends with status -1 when the display cannot be opened. The options' defaults are
-// the demo as specified: unpaced and at its own size.
-[[noreturn]] void demo_main(const DemoOptions &options = DemoOptions{});

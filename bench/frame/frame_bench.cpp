@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"

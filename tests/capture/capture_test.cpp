@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 

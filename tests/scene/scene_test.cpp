@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 // Emscripten 3.1.6 ships libc++ 13, which has <bit> without std::bit_cast (libc++ 14 added it).
-// The web build includes this ahead of every C++ source, so the code can use the standard's
-// name; the compiler's own builtin does the work, as libc++'s later versions do.
+// The project's code takes tw::bit_cast (exact/bit_cast.h) instead; the web build includes this
+// only ahead of the one source that still names the standard's (demo/CMakeLists.txt), and drops
+// it once that source moves over.
 
 #if defined(__cplusplus)
 #include <version>
