@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int32_t kKeys = 256, kButtons = 3, kTextBytes = 256;
+// The buttons are held, pressed and released as the keys are: slots after the 256 keys.
+constexpr int32_t kKeys = 256, kButtons = 3, kSlots = kKeys + kButtons, kTextBytes = 256;
 constexpr int32_t kWheelNotch = 120;
 
 // What one flip reports, or gathers for the next.
 struct Edges {
-  bool pressed[kKeys], released[kKeys];
-  bool button_pressed[kButtons], button_released[kButtons];
+  bool pressed[kSlots], released[kSlots];
   char text[kTextBytes];
   int32_t text_length;
   int32_t wheel_notches;
@@ -26,7 +26,7 @@ struct InputState {
   bool close_reported, close_requested;
   bool menu_button_off;
   bool open;
-  bool held[kKeys], button_held[kButtons];
+  bool held[kSlots];
   int32_t frame_width, frame_height, client_width, client_height;
   int32_t client_width_reported, client_height_reported;
   int32_t x, y;
@@ -83,6 +83,13 @@ bool button_in_range(int32_t button) {
   return button >= 0 && button < kButtons;
 }
 
+// A key or button slot going down or up.
+void input_slot(int32_t slot, bool down) {
+  if (down && !state.held[slot]) state.gathering.pressed[slot] = true;
+  if (!down && state.held[slot]) state.gathering.released[slot] = true;
+  state.held[slot] = down;
+}
+
 }  // namespace
 
 void input_open(int32_t frame_width, int32_t frame_height, int32_t client_width,
@@ -122,10 +129,7 @@ void input_publish() {
 }
 
 void input_key(int32_t key, bool down) {
-  if (!key_in_range(key)) return;
-  if (down && !state.held[key]) state.gathering.pressed[key] = true;
-  if (!down && state.held[key]) state.gathering.released[key] = true;
-  state.held[key] = down;
+  if (key_in_range(key)) input_slot(key, down);
 }
 
 void input_char(uint32_t unit) {
@@ -144,10 +148,7 @@ void input_char(uint32_t unit) {
 }
 
 void input_button(int32_t button, bool down) {
-  if (!button_in_range(button)) return;
-  if (down && !state.button_held[button]) state.gathering.button_pressed[button] = true;
-  if (!down && state.button_held[button]) state.gathering.button_released[button] = true;
-  state.button_held[button] = down;
+  if (button_in_range(button)) input_slot(kKeys + button, down);
 }
 
 void input_pointer(int32_t client_x, int32_t client_y) {
@@ -163,10 +164,8 @@ void input_active(bool active) {
   state.active = active;
   if (active) return;
   // Nothing reaches an inactive window: what was held is let go.
-  for (int32_t key = 0; key < kKeys; ++key)
-    input_key(key, false);
-  for (int32_t button = 0; button < kButtons; ++button)
-    input_button(button, false);
+  for (int32_t slot = 0; slot < kSlots; ++slot)
+    input_slot(slot, false);
 }
 
 bool input_close_reported() {
@@ -181,16 +180,34 @@ bool input_menu_button() {
   return !state.menu_button_off;
 }
 
+namespace {
+
+// The slot of a key or button, -1 for one out of range.
+int32_t key_slot(int32_t key) {
+  return key_in_range(key) ? key : -1;
+}
+
+int32_t button_slot(int32_t button) {
+  return button_in_range(button) ? kKeys + button : -1;
+}
+
+// What the queries report of a slot: 0 for none.
+int32_t slot_state(int32_t slot, const bool (&states)[kSlots]) {
+  return slot >= 0 && states[slot] ? 1 : 0;
+}
+
+}  // namespace
+
 int32_t screen_key_held(int32_t key) {
-  return key_in_range(key) && state.held[key] ? 1 : 0;
+  return slot_state(key_slot(key), state.held);
 }
 
 int32_t screen_key_pressed(int32_t key) {
-  return key_in_range(key) && state.reported.pressed[key] ? 1 : 0;
+  return slot_state(key_slot(key), state.reported.pressed);
 }
 
 int32_t screen_key_released(int32_t key) {
-  return key_in_range(key) && state.reported.released[key] ? 1 : 0;
+  return slot_state(key_slot(key), state.reported.released);
 }
 
 const char *screen_text(void) {
@@ -203,15 +220,15 @@ void screen_mouse(int32_t *x, int32_t *y) {
 }
 
 int32_t screen_button_held(int32_t button) {
-  return button_in_range(button) && state.button_held[button] ? 1 : 0;
+  return slot_state(button_slot(button), state.held);
 }
 
 int32_t screen_button_pressed(int32_t button) {
-  return button_in_range(button) && state.reported.button_pressed[button] ? 1 : 0;
+  return slot_state(button_slot(button), state.reported.pressed);
 }
 
 int32_t screen_button_released(int32_t button) {
-  return button_in_range(button) && state.reported.button_released[button] ? 1 : 0;
+  return slot_state(button_slot(button), state.reported.released);
 }
 
 int32_t screen_wheel(void) {
