@@ -300,8 +300,7 @@ TEST_F(Input, BadArgumentsAreRefusedOrIgnored) {
   const std::string longest(255, 'L');
   ASSERT_EQ(screen_open(longest.c_str(), 640, 480), 1);
   EXPECT_EQ(count_logged("RegisterClassA(" + longest + ", "), 1);
-  // (the log keeps 512 bytes of a line)
-  EXPECT_EQ(count_logged("CreateWindowExA(0x0, " + longest + ", " + longest.substr(0, 200)), 1);
+  EXPECT_EQ(count_logged("CreateWindowExA(0x0, " + longest + ", " + longest + ", "), 1);
 
   // No frame: the messages are still handled, nothing is drawn.
   headless_clear_log();
