@@ -6,6 +6,7 @@
 #include <tarnweave/draw/sprite.h>
 #include <tarnweave/present/capture.h>
 #include <tarnweave/present/convert.h>
+#include <tarnweave/present/input.h>
 #include <tarnweave/present/presenter.h>
 
 static int failures = 0;
@@ -40,5 +41,17 @@ int main(void) {
   int32_t (*flip)(const uint32_t *) = screen_flip;
   void (*close)(void) = screen_close;
   expect(open != NULL && flip != NULL && close != NULL, "the presenter links");
+
+  // So does the input, answering nothing before the open, whatever it is asked.
+  int32_t x = -1, y = -1;
+  screen_mouse(&x, &y);
+  screen_mouse(NULL, NULL);
+  expect(x == 0 && y == 0, "the pointer is at (0, 0) before the open");
+  expect(screen_key_held('A') == 0 && screen_key_pressed(SCREEN_KEY_F12) == 0 &&
+             screen_key_released(-1) == 0 && screen_button_held(SCREEN_BUTTON_MIDDLE) == 0,
+         "nothing is held, pressed or released before the open");
+  expect(screen_text()[0] == '\0' && screen_wheel() == 0, "nothing typed or turned");
+  screen_set_close_reported(1);
+  expect(screen_close_requested() == 0, "no close asked for yet");
   return failures == 0 ? 0 : 1;
 }
