@@ -44,6 +44,10 @@ void watch_x_connection();
 void keep_display_mode();
 void display_mode_given_back();
 
+// A pointer position in the window, in the display mode's pixels where the window holds the
+// program's own mode (the desktop's, the picture scaled to fit); left as it is otherwise.
+void mode_position(SDL_Window *window, int &x, int &y);
+
 // Called when a window's size changed: its primary surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);
 

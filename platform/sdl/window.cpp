@@ -49,8 +49,10 @@ WPARAM buttons_held;
 constexpr LPARAM kAltContext = LPARAM{1} << 29, kWasDown = LPARAM{1} << 30;
 constexpr LPARAM kReleased = static_cast<LPARAM>(static_cast<uintptr_t>(1) << 31);
 
-// A mouse message's lParam: the client-area position, 16 signed bits each.
-LPARAM position(int x, int y) {
+// A mouse message's lParam: the client-area position, 16 signed bits each; in a display mode
+// of the program's own, that mode's pixels.
+LPARAM position(const Window *window, int x, int y) {
+  if (window != nullptr) mode_position(native_window(*window), x, y);
   return static_cast<LPARAM>((static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16) |
                              static_cast<uint16_t>(x));
 }
@@ -146,8 +148,8 @@ void button(const SDL_MouseButtonEvent &event, bool down) {
   for (const ButtonMessages &b : kButtons) {
     if (b.button != event.button) continue;
     buttons_held = down ? buttons_held | b.flag : buttons_held & ~b.flag;
-    post(input_window(event.windowID), down ? b.down : b.up, buttons_held,
-         position(event.x, event.y));
+    Window *window = input_window(event.windowID);
+    post(window, down ? b.down : b.up, buttons_held, position(window, event.x, event.y));
   }
 }
 
@@ -205,7 +207,7 @@ void translate(const SDL_Event &event) {
     case SDL_MOUSEMOTION: {
       Window *window = window_from_id(event.motion.windowID);
       ask_cursor(window);
-      post(window, WM_MOUSEMOVE, buttons_held, position(event.motion.x, event.motion.y));
+      post(window, WM_MOUSEMOVE, buttons_held, position(window, event.motion.x, event.motion.y));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -220,8 +222,9 @@ void translate(const SDL_Event &event) {
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
       const auto turn = static_cast<uint16_t>(static_cast<int16_t>(notches * WHEEL_DELTA));
+      // On the screen, as Windows gives it.
       post(input_window(event.wheel.windowID), WM_MOUSEWHEEL,
-           (static_cast<WPARAM>(turn) << 16) | buttons_held, position(x, y));
+           (static_cast<WPARAM>(turn) << 16) | buttons_held, position(nullptr, x, y));
       break;
     }
     default:

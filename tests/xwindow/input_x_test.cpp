@@ -192,4 +192,44 @@ TEST_F(InputX, AQuitSignalWithAnOwnHandlerIsTheProgramsOwn) {
   EXPECT_EQ(printed.back(), "sigterm");
 }
 
+// Fullscreen on Xvfb the mode is the desktop's, 1280 x 1024, with the 640 x 480 picture scaled
+// by 2 between bars of 32 rows: the pointer comes in the mode's pixels through that fit.
+TEST(InputFullscreenX, ThePointerIsInTheFramesPixelsThroughTheScaledPicture) {
+  if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XSession session{-1, "", nullptr};
+  ASSERT_TRUE(xsession_start(session, 1280, 1024, 24));
+  const std::string output = std::string(TW_X_OUTPUT_DIR) + "/InputFullscreenX.probe.log";
+  pid_t probe = spawn({TW_INPUT_PROBE_FULLSCREEN}, session.display, output);
+  ASSERT_GT(probe, 0);
+  XWindow window{};
+  bool covering = false;
+  for (int i = 0; i < 250 && !covering; ++i) {
+    covering = wait_window(session, kTitle, true, 20, window) && window.width == 1280 &&
+               window.height == 1024;
+  }
+  ASSERT_TRUE(covering);
+  sleep_ms(300);
+  struct Point {
+    int x, y;
+    const char *line;
+  };
+  for (const Point &p : {Point{101, 33, "move 50 0"}, Point{1279, 991, "move 639 479"},
+                         Point{5, 10, "move 2 -11"}}) {
+    run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}, session.display);
+    bool found = false;
+    for (int i = 0; i < kAppearMs / 20 && !found; ++i) {
+      const std::vector<std::string> lines = lines_of(output);
+      found = !lines.empty() && lines.back() == p.line;
+      if (!found) sleep_ms(20);
+    }
+    EXPECT_TRUE(found) << "no " << p.line << " for the screen's (" << p.x << ", " << p.y << ")";
+  }
+  run({"xdotool", "windowfocus", "--sync", std::to_string(window.id)}, session.display);
+  run({"xdotool", "key", "Escape"}, session.display);
+  int status = -1;
+  EXPECT_TRUE(wait_exit(probe, kEndMs, status));
+  EXPECT_EQ(status, 0);
+  xsession_stop(session);
+}
+
 }  // namespace
