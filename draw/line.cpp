@@ -1,6 +1,7 @@
 #include "draw/line.h"
 
 #include "draw/line_paths.h"
+#include "draw/line_walk.h"
 
 #if defined(TW_LINE_SSE2)
 #include <emmintrin.h>
@@ -49,26 +50,52 @@ bool on_screen(int64_t x, int64_t y) {
 }
 
 // Both endpoints on the screen: the walk stays inside their bounding box, so no pixel needs a
-// bounds test and every difference fits in 32 bits.
+// bounds test, and the minor coordinate of every counter comes from one fixed-point product
+// (draw/line_walk.h), with no test of an error term per pixel. The steps are constants of the
+// loop (one instance per octant), so that it needs few registers: the 32-bit x86 builds have
+// seven.
+template <class Op, int32_t kMajorStep, int32_t kMinorStep>
+void walk_steps(uint32_t *pixel, uint32_t major_length, uint32_t slope, uint32_t colour) {
+  // The pixel at the second point's major coordinate, on the first point's row or column.
+  uint32_t *const end = pixel + static_cast<int32_t>(major_length) * kMajorStep;
+  uint32_t position = kLineHalf;
+  for (; pixel != end; pixel += kMajorStep) {
+    Op::write(pixel[static_cast<int32_t>(position >> kLineFraction) * kMinorStep], colour);
+    position += slope;
+  }
+}
+
 template <class Op>
-void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t major_length,
-                    int32_t minor_length, int32_t major_step, int32_t minor_step, uint32_t colour) {
-  uint32_t *pixel = framebuffer + y1 * kScreenWidth + x1;
-  int32_t error = 2 * minor_length - major_length;
-  for (int32_t i = 0; i < major_length; ++i) {
-    Op::write(*pixel, colour);
-    if (error >= 0) {
-      pixel += minor_step;
-      error -= 2 * major_length;
-    }
-    pixel += major_step;
-    error += 2 * minor_length;
+void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, bool x_major, bool x_forward,
+                    bool y_forward, uint32_t major_length, uint32_t minor_length, uint32_t colour) {
+  uint32_t *const start = framebuffer + y1 * kScreenWidth + x1;
+  const uint32_t slope = line_slope(major_length, minor_length);
+  constexpr int32_t kRow = kScreenWidth;
+  switch ((x_major ? 4 : 0) | (x_forward ? 2 : 0) | (y_forward ? 1 : 0)) {
+    case 7:
+      return walk_steps<Op, 1, kRow>(start, major_length, slope, colour);
+    case 6:
+      return walk_steps<Op, 1, -kRow>(start, major_length, slope, colour);
+    case 5:
+      return walk_steps<Op, -1, kRow>(start, major_length, slope, colour);
+    case 4:
+      return walk_steps<Op, -1, -kRow>(start, major_length, slope, colour);
+    case 3:
+      return walk_steps<Op, kRow, 1>(start, major_length, slope, colour);
+    case 2:
+      return walk_steps<Op, -kRow, 1>(start, major_length, slope, colour);
+    case 1:
+      return walk_steps<Op, kRow, -1>(start, major_length, slope, colour);
+    default:
+      return walk_steps<Op, -kRow, -1>(start, major_length, slope, colour);
   }
 }
 
 // Any endpoints. Only the counters whose major coordinate lands on the screen are walked (at
 // most 640 of them); the walk is entered at the first of them with the minor coordinate and
 // error term that the full walk would have there, so the pixels are those of the exact walk.
+// The error term's step and the minor bounds test are masks and a choice between the pixel and
+// a sink, not branches.
 template <class Op>
 void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0,
                   int64_t major_length, int64_t minor_length, int64_t major_step,
@@ -96,18 +123,19 @@ void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0
   int64_t a = a0 + major_step * first;
   int64_t b = b0 + minor_step * minor_steps;
 
+  const int64_t major_stride = x_major ? 1 : kScreenWidth;
+  const int64_t minor_stride = x_major ? kScreenWidth : 1;
+  uint32_t sink = 0;
   for (int64_t k = first; k <= last; ++k) {
-    if (b >= 0 && b < minor_limit) {
-      const int64_t x = x_major ? a : b;
-      const int64_t y = x_major ? b : a;
-      Op::write(framebuffer[y * kScreenWidth + x], colour);
-    }
-    if (error >= 0) {
-      b += minor_step;
-      error -= 2 * major_length;
-    }
+    const int64_t inside =
+        -static_cast<int64_t>(static_cast<uint64_t>(b) < static_cast<uint64_t>(minor_limit));
+    uint32_t *const targets[2] = {&sink,
+                                  framebuffer + ((a * major_stride + b * minor_stride) & inside)};
+    Op::write(*targets[inside & 1], colour);
+    const int64_t step = ~(error >> 63);  // all ones where error >= 0
+    b += minor_step & step;
+    error += 2 * minor_length - (2 * major_length & step);
     a += major_step;
-    error += 2 * minor_length;
   }
 }
 
@@ -125,11 +153,9 @@ void walk(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t 
   const int64_t minor_length = x_major ? dy : dx;
 
   if (on_screen(x1, y1) && on_screen(x2, y2)) {
-    const int32_t row = kScreenWidth;
-    const int32_t major_step = static_cast<int32_t>(x_major ? step_x : step_y * row);
-    const int32_t minor_step = static_cast<int32_t>(x_major ? step_y * row : step_x);
-    walk_on_screen<Op>(framebuffer, x1, y1, static_cast<int32_t>(major_length),
-                       static_cast<int32_t>(minor_length), major_step, minor_step, colour);
+    walk_on_screen<Op>(framebuffer, x1, y1, x_major, step_x > 0, step_y > 0,
+                       static_cast<uint32_t>(major_length), static_cast<uint32_t>(minor_length),
+                       colour);
     Op::write(framebuffer[y2 * kScreenWidth + x2], colour);
     return;
   }

@@ -14,6 +14,7 @@
 #include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
+#include "exact/bit_cast.h"
 #include "exact/real.h"
 #include "exact/trig.h"
 #include "platform/win32.h"
