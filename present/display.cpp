@@ -67,6 +67,10 @@ bool display_close_answered() {
   return true;
 }
 
+bool display_menu_key_kept(WPARAM wparam, LPARAM lparam) {
+  return (wparam & 0xFFF0) == SC_KEYMENU && lparam != ' ' && !input_menu_button();
+}
+
 bool display_escape_ends(WPARAM wparam) {
   return (wparam & 0xFF) == VK_ESCAPE && !input_close_reported();
 }

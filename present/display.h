@@ -35,6 +35,10 @@ void display_pump(HWND window);
 // What the window procedure does with a close: true when the program answers it (the close is
 // then recorded as asked for), false when the presenter ends the process.
 bool display_close_answered();
+// Whether a system command is the menu mode that Alt or F10 alone starts (SC_KEYMENU without
+// Alt+Space's space) and the program has taken those keys with the right button
+// (screen_set_menu_button(0)): the window procedure then keeps it from DefWindowProcA.
+bool display_menu_key_kept(WPARAM wparam, LPARAM lparam);
 // Whether a WM_KEYDOWN of this wParam ends the process: Escape, unless the program answers the
 // close itself.
 bool display_escape_ends(WPARAM wparam);

@@ -56,6 +56,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_RBUTTONUP:
     case WM_CONTEXTMENU:
       return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
+    case WM_SYSCOMMAND:
+      if (display_menu_key_kept(wparam, lparam)) return 0;
+      return DefWindowProcA(window, message, wparam, lparam);
     default:
       return DefWindowProcA(window, message, wparam, lparam);
   }

@@ -83,9 +83,12 @@ void screen_set_close_reported(int32_t reported);
 // 1 once a close has been asked for with the close reported (it stays 1); always 0 otherwise.
 int32_t screen_close_requested(void);
 
-// Called before screen_open with 0: the right button is the program's alone. By default (1) it
-// also opens the window menu where the desktop gives the window no menu of its own (the Linux
-// stand-in's windows, the page); on Windows it never does. A call after screen_open is ignored.
+// Called before screen_open with 0: the right button is the program's alone, and so are Alt and
+// F10 pressed on their own. By default (1) the right button's release also opens the window menu
+// where the desktop gives the window no menu of its own (the Linux stand-in's windows, the page;
+// on Windows it never does), and on Windows Alt or F10 alone puts the window into its menu mode,
+// which takes the next key. Alt+Space opens the window menu either way. A call after screen_open
+// is ignored.
 void screen_set_menu_button(int32_t opens_menu);
 
 #ifdef __cplusplus

@@ -141,6 +141,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         zoom(wparam);
         return 0;
       }
+      if (display_menu_key_kept(wparam, lparam)) return 0;
       return DefWindowProcA(window, message, wparam, lparam);
     default:
       return DefWindowProcA(window, message, wparam, lparam);

@@ -236,6 +236,13 @@ TEST_F(Input, TheRightButtonOpensTheWindowMenuUnlessTheProgramTakesIt) {
     // Windows' way: the release left to DefWindowProcA asks for the context menu.
     EXPECT_EQ(count_logged("DefWindowProcA(0x205"), menu);
     EXPECT_EQ(count_logged("DefWindowProcA(0x7b"), menu);
+    // Alt or F10 alone: the menu mode only where the program leaves those keys; Alt+Space
+    // always opens the window menu.
+    headless_clear_log();
+    headless_post(WM_SYSCOMMAND, SC_KEYMENU, 0);
+    headless_post(WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    flip();
+    EXPECT_EQ(count_logged("DefWindowProcA(0x112, 61696)"), 1 + menu);
     screen_close();
   }
 }
