@@ -135,6 +135,9 @@ TEST_F(InputX, KeysAndCharactersArriveExactly) {
        {"down 37", "up 37", "down 38", "up 38", "down 39", "up 39", "down 40", "up 40"});
   step({"key", "ctrl+F5"}, {"down 17", "down 116", "up 116", "up 17"});
   step({"key", "F12"}, {"down 123", "up 123"});
+  step({"key", "F10"}, {"down 121", "up 121"});
+  step({"key", "alt"}, {"down 18", "up 18"});
+  step({"key", "z"}, {"down 90", "text z", "up 90"});
   step({"key", "alt+x"}, {"down 18", "down 88", "up 88", "up 18"});
   step({"keydown", "q"}, {"down 81", "text q"});
   step({"keyup", "q"}, {"up 81"});
