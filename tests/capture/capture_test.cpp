@@ -257,7 +257,9 @@ TEST_F(Capture, QuitSignalsLeaveOnlyWholeFrames) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv, environ), 0);
     posix_spawnattr_destroy(&attributes);
-    for (int i = 0; i < 5000 && !catches(pid, c.signal_number); ++i)
+    // The output folder is made once the handlers are in: under an emulator the process's own
+    // mask is the emulator's, which catches every signal from its start.
+    for (int i = 0; i < 5000 && !(catches(pid, c.signal_number) && fs::exists(out)); ++i)
       sleep_ms(1);
     sleep_ms(c.after_ms);
     kill(pid, c.signal_number);
