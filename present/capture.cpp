@@ -110,6 +110,10 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   const int saved = errno;
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   const bool closed = std::fclose(file) == 0;
+#if defined(_WIN32)
+  // Windows' rename does not replace a file: a frame written again replaces the old one.
+  if (encoded && flushed && closed) std::remove(path);
+#endif
   if (!encoded || !flushed || !closed || std::rename(temporary, path) != 0) {
     const int error = encoded ? errno : (saved != 0 ? saved : EIO);
     std::remove(temporary);
