@@ -1,6 +1,7 @@
 #include "draw/line.h"
 
 #include "draw/line_paths.h"
+#include "draw/surface.h"
 
 #if defined(TW_LINE_SSE2)
 #include <emmintrin.h>
@@ -44,16 +45,17 @@ struct AddPixelSse2 {
 };
 #endif
 
-bool on_screen(int64_t x, int64_t y) {
-  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+template <class Surface>
+bool on_surface(const Surface &surface, int64_t x, int64_t y) {
+  return x >= 0 && x < surface.width && y >= 0 && y < surface.height;
 }
 
 // Both endpoints on the screen: the walk stays inside their bounding box, so no pixel needs a
 // bounds test and every difference fits in 32 bits.
-template <class Op>
-void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t major_length,
+template <class Op, class Surface>
+void walk_on_screen(const Surface &surface, int32_t x1, int32_t y1, int32_t major_length,
                     int32_t minor_length, int32_t major_step, int32_t minor_step, uint32_t colour) {
-  uint32_t *pixel = framebuffer + y1 * kScreenWidth + x1;
+  uint32_t *pixel = surface_at(surface, x1, y1);
   int32_t error = 2 * minor_length - major_length;
   for (int32_t i = 0; i < major_length; ++i) {
     Op::write(*pixel, colour);
@@ -69,12 +71,12 @@ void walk_on_screen(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t ma
 // Any endpoints. Only the counters whose major coordinate lands on the screen are walked (at
 // most 640 of them); the walk is entered at the first of them with the minor coordinate and
 // error term that the full walk would have there, so the pixels are those of the exact walk.
-template <class Op>
-void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0,
+template <class Op, class Surface>
+void walk_clipped(const Surface &surface, bool x_major, int64_t a0, int64_t b0,
                   int64_t major_length, int64_t minor_length, int64_t major_step,
                   int64_t minor_step, uint32_t colour) {
-  const int64_t major_limit = x_major ? kScreenWidth : kScreenHeight;
-  const int64_t minor_limit = x_major ? kScreenHeight : kScreenWidth;
+  const int64_t major_limit = x_major ? surface.width : surface.height;
+  const int64_t minor_limit = x_major ? surface.height : surface.width;
   int64_t first = 0;
   int64_t last = major_length - 1;
   if (major_step > 0) {
@@ -100,7 +102,7 @@ void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0
     if (b >= 0 && b < minor_limit) {
       const int64_t x = x_major ? a : b;
       const int64_t y = x_major ? b : a;
-      Op::write(framebuffer[y * kScreenWidth + x], colour);
+      Op::write(*surface_at(surface, static_cast<int32_t>(x), static_cast<int32_t>(y)), colour);
     }
     if (error >= 0) {
       b += minor_step;
@@ -111,9 +113,19 @@ void walk_clipped(Framebuffer &framebuffer, bool x_major, int64_t a0, int64_t b0
   }
 }
 
-template <class Op>
-void walk(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-          uint32_t colour) {
+// Whether the walk between two points on the surface fits the 32-bit walk: always on the
+// screen; on a view, a line of under 2^29 steps, whose error term stays in int32.
+template <class Pixel>
+constexpr bool surface_walk_fits(const ScreenSurface<Pixel> &, int64_t) {
+  return true;
+}
+inline bool surface_walk_fits(const PixelView &, int64_t major_length) {
+  return major_length < (int64_t{1} << 29);
+}
+
+template <class Op, class Surface>
+void walk(const Surface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+  if (!surface_usable(surface)) return;
   const int64_t diff_x = static_cast<int64_t>(x2) - x1;
   const int64_t diff_y = static_cast<int64_t>(y2) - y1;
   const int64_t step_x = diff_x > 0 ? 1 : -1;
@@ -124,34 +136,44 @@ void walk(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t 
   const int64_t major_length = x_major ? dx : dy;
   const int64_t minor_length = x_major ? dy : dx;
 
-  if (on_screen(x1, y1) && on_screen(x2, y2)) {
-    const int32_t row = kScreenWidth;
+  if (on_surface(surface, x1, y1) && on_surface(surface, x2, y2) &&
+      surface_walk_fits(surface, major_length)) {
+    const int32_t row = surface.pitch;
     const int32_t major_step = static_cast<int32_t>(x_major ? step_x : step_y * row);
     const int32_t minor_step = static_cast<int32_t>(x_major ? step_y * row : step_x);
-    walk_on_screen<Op>(framebuffer, x1, y1, static_cast<int32_t>(major_length),
+    walk_on_screen<Op>(surface, x1, y1, static_cast<int32_t>(major_length),
                        static_cast<int32_t>(minor_length), major_step, minor_step, colour);
-    Op::write(framebuffer[y2 * kScreenWidth + x2], colour);
+    Op::write(*surface_at(surface, x2, y2), colour);
     return;
   }
   if (major_length > 0) {
-    walk_clipped<Op>(framebuffer, x_major, x_major ? x1 : y1, x_major ? y1 : x1, major_length,
+    walk_clipped<Op>(surface, x_major, x_major ? x1 : y1, x_major ? y1 : x1, major_length,
                      minor_length, x_major ? step_x : step_y, x_major ? step_y : step_x, colour);
   }
-  if (on_screen(x2, y2)) Op::write(framebuffer[y2 * kScreenWidth + x2], colour);
+  if (on_surface(surface, x2, y2)) Op::write(*surface_at(surface, x2, y2), colour);
 }
 
 }  // namespace
 
 void draw_line(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                uint32_t colour) {
-  walk<StorePixel>(framebuffer, x1, y1, x2, y2, colour);
+  walk<StorePixel>(surface_of(framebuffer), x1, y1, x2, y2, colour);
+}
+
+void draw_line(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
+  walk<StorePixel>(view, x1, y1, x2, y2, colour);
 }
 
 namespace {
 
 void line_add_plain(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     uint32_t colour) {
-  walk<AddPixel>(framebuffer, x1, y1, x2, y2, colour);
+  walk<AddPixel>(surface_of(framebuffer), x1, y1, x2, y2, colour);
+}
+
+void view_add_plain(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    uint32_t colour) {
+  walk<AddPixel>(view, x1, y1, x2, y2, colour);
 }
 
 #if defined(TW_LINE_SSE2)
@@ -159,7 +181,13 @@ void line_add_plain(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2
 TW_TARGET_LINE_SSE2 __attribute__((flatten)) void line_add_sse2(Framebuffer &framebuffer,
                                                                 int32_t x1, int32_t y1, int32_t x2,
                                                                 int32_t y2, uint32_t colour) {
-  walk<AddPixelSse2>(framebuffer, x1, y1, x2, y2, colour);
+  walk<AddPixelSse2>(surface_of(framebuffer), x1, y1, x2, y2, colour);
+}
+
+TW_TARGET_LINE_SSE2 __attribute__((flatten)) void view_add_sse2(PixelView view, int32_t x1,
+                                                                int32_t y1, int32_t x2, int32_t y2,
+                                                                uint32_t colour) {
+  walk<AddPixelSse2>(view, x1, y1, x2, y2, colour);
 }
 #endif
 
@@ -183,4 +211,15 @@ void draw_line_add(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2,
   }
 #endif
   line_add_plain(framebuffer, x1, y1, x2, y2, colour);
+}
+
+void draw_line_add(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   uint32_t colour) {
+#if defined(TW_LINE_SSE2)
+  if (line_sse2_usable()) {
+    view_add_sse2(view, x1, y1, x2, y2, colour);
+    return;
+  }
+#endif
+  view_add_plain(view, x1, y1, x2, y2, colour);
 }

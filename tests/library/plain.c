@@ -7,6 +7,7 @@
 #include <tarnweave/present/capture.h>
 #include <tarnweave/present/convert.h>
 #include <tarnweave/present/presenter.h>
+#include <tarnweave/version.h>
 
 static int failures = 0;
 
@@ -40,5 +41,15 @@ int main(void) {
   int32_t (*flip)(const uint32_t *) = screen_flip;
   void (*close)(void) = screen_close;
   expect(open != NULL && flip != NULL && close != NULL, "the presenter links");
+
+  // The version macros agree with each other and with the package that was found.
+  char version[32];
+  snprintf(version, sizeof version, "%d.%d.%d", TARNWEAVE_VERSION_MAJOR, TARNWEAVE_VERSION_MINOR,
+           TARNWEAVE_VERSION_PATCH);
+  expect(strcmp(version, TARNWEAVE_VERSION) == 0, "TARNWEAVE_VERSION is major.minor.patch");
+#ifdef TW_EXPECTED_VERSION
+  expect(strcmp(TARNWEAVE_VERSION, TW_EXPECTED_VERSION) == 0,
+         "TARNWEAVE_VERSION is the package's version");
+#endif
   return failures == 0 ? 0 : 1;
 }
