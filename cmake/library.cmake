@@ -103,7 +103,7 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/docs/windows-readme.txt
                  ${CMAKE_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/package/LICENSE.txt
-                 COPYONLY NEWLINE_STYLE CRLF)
+                 @ONLY NEWLINE_STYLE CRLF)
   foreach(program IN ITEMS demo-windowed demo-fullscreen)
     if(TARGET ${program})
       install(TARGETS ${program} RUNTIME DESTINATION .)

@@ -417,25 +417,21 @@ TEST(DrawFuzz, ViewsOfAnyShapeStayInsideTheirPixels) {
     const int32_t c = coordinate(random, w);
     const int32_t d = coordinate(random, h);
     const uint32_t routine = random.below(15);
+    using Corners = void (*)(PixelView, int32_t, int32_t, int32_t, int32_t, uint32_t);
+    constexpr Corners kCorners[] = {draw_line, draw_line_add, draw_box, fill_box};
     bool sprite_used = false;
     switch (routine) {
       case 0:
-        draw_line(view, a, b, c, d, colour(random));
-        break;
       case 1:
-        draw_line_add(view, a, b, c, d, colour(random));
-        break;
       case 2:
-        draw_hline(view, a, b, c, colour(random));
-        break;
       case 3:
-        draw_vline(view, a, b, d, colour(random));
+        kCorners[routine](view, a, b, c, d, colour(random));
         break;
       case 4:
-        draw_box(view, a, b, c, d, colour(random));
+        draw_hline(view, a, b, c, colour(random));
         break;
       case 5:
-        fill_box(view, a, b, c, d, colour(random));
+        draw_vline(view, a, b, d, colour(random));
         break;
       case 6:
         draw_pixel(view, a, b, colour(random));

@@ -10,6 +10,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,9 +114,9 @@ void ref_blur(Image &image) {
 enum class Kind {
   hline,
   vline,
+  pixel,
   box,
   fill,
-  pixel,
   line,
   line_add,
   put,
@@ -191,12 +192,16 @@ void apply_reference(Image &image, const Image &pattern, const Op &op,
     case Kind::vline:
       ref_span(image, op.x1, op.y1, op.x1, op.y2, op.colour);
       break;
-    case Kind::box:
-      ref_span(image, op.x1, op.y1, op.x2, op.y1, op.colour);
-      ref_span(image, op.x1, op.y1, op.x1, op.y2, op.colour);
-      ref_span(image, op.x1, op.y2, op.x2, op.y2, op.colour);
-      ref_span(image, op.x2, op.y1, op.x2, op.y2, op.colour);
+    case Kind::box: {
+      // Its four edges, each a span of its own.
+      const int32_t edges[4][4] = {{op.x1, op.y1, op.x2, op.y1},
+                                   {op.x1, op.y1, op.x1, op.y2},
+                                   {op.x1, op.y2, op.x2, op.y2},
+                                   {op.x2, op.y1, op.x2, op.y2}};
+      for (const auto &edge : edges)
+        ref_span(image, edge[0], edge[1], edge[2], edge[3], op.colour);
       break;
+    }
     case Kind::fill:
       ref_span(image, op.x1, op.y1, op.x2, op.y2, op.colour);
       break;
@@ -231,55 +236,37 @@ void apply_reference(Image &image, const Image &pattern, const Op &op,
   }
 }
 
-// The library's routine for the op, on a view or on a Framebuffer alike.
+// The library's routine for the op, on a view or on a Framebuffer alike: the routines of one
+// signature from a table, each name resolving to the form the target takes.
 template <class Target, class Source>
 void apply_library(Target &&target, Source &&pattern, const Op &op,
                    const std::vector<int32_t> &sprite) {
-  switch (op.kind) {
-    case Kind::hline:
-      draw_hline(target, op.x1, op.y1, op.x2, op.colour);
-      break;
-    case Kind::vline:
-      draw_vline(target, op.x1, op.y1, op.y2, op.colour);
-      break;
-    case Kind::box:
-      draw_box(target, op.x1, op.y1, op.x2, op.y2, op.colour);
-      break;
-    case Kind::fill:
-      fill_box(target, op.x1, op.y1, op.x2, op.y2, op.colour);
-      break;
-    case Kind::pixel:
-      draw_pixel(target, op.x1, op.y1, op.colour);
-      break;
-    case Kind::line:
-      draw_line(target, op.x1, op.y1, op.x2, op.y2, op.colour);
-      break;
-    case Kind::line_add:
-      draw_line_add(target, op.x1, op.y1, op.x2, op.y2, op.colour);
-      break;
-    case Kind::put:
-      sprite_put(target, op.x1, op.y1, sprite);
-      break;
-    case Kind::put_transparent:
-      sprite_put_transparent(target, op.x1, op.y1, sprite);
-      break;
-    case Kind::put_blend:
-      sprite_put_blend(target, op.x1, op.y1, sprite);
-      break;
-    case Kind::get:
-      break;
-    case Kind::blur:
-      if constexpr (std::is_same_v<std::decay_t<Target>, PixelView>)
-        buffer_blur(target);
-      else
-        buffer_blur(std::span<uint32_t>(target));
-      break;
-    case Kind::clear:
-      buffer_clear(target);
-      break;
-    case Kind::copy:
-      buffer_copy(target, pattern);
-      break;
+  constexpr bool kView = std::is_same_v<std::decay_t<Target>, PixelView>;
+  using Image = std::conditional_t<kView, PixelView, Framebuffer &>;
+  using Corners = void (*)(Image, int32_t, int32_t, int32_t, int32_t, uint32_t);
+  using Put = void (*)(Image, int32_t, int32_t, std::span<const int32_t>);
+  constexpr Corners kCorners[] = {draw_box, fill_box, draw_line, draw_line_add};
+  constexpr Put kPuts[] = {sprite_put, sprite_put_transparent, sprite_put_blend};
+  const auto kind = static_cast<int>(op.kind);
+  if (op.kind >= Kind::box && op.kind <= Kind::line_add) {
+    kCorners[kind - static_cast<int>(Kind::box)](target, op.x1, op.y1, op.x2, op.y2, op.colour);
+  } else if (op.kind >= Kind::put && op.kind <= Kind::put_blend) {
+    kPuts[kind - static_cast<int>(Kind::put)](target, op.x1, op.y1, sprite);
+  } else if (op.kind == Kind::hline) {
+    draw_hline(target, op.x1, op.y1, op.x2, op.colour);
+  } else if (op.kind == Kind::vline) {
+    draw_vline(target, op.x1, op.y1, op.y2, op.colour);
+  } else if (op.kind == Kind::pixel) {
+    draw_pixel(target, op.x1, op.y1, op.colour);
+  } else if (op.kind == Kind::blur) {
+    if constexpr (kView)
+      buffer_blur(target);
+    else
+      buffer_blur(std::span<uint32_t>(target));
+  } else if (op.kind == Kind::clear) {
+    buffer_clear(target);
+  } else if (op.kind == Kind::copy) {
+    buffer_copy(target, pattern);
   }
 }
 
