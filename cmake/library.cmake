@@ -151,8 +151,8 @@ foreach(program IN ITEMS demo-windowed demo-fullscreen demo-capture)
 endforeach()
 
 # The CMake package. Each component finds only its own dependencies: draw and convert need
-# none, windowed and fullscreen SDL2 through pkg-config, capture libpng where it was built with
-# it. find_package(Tarnweave) without COMPONENTS asks for every component installed.
+# none, windowed and fullscreen SDL2 (and Xlib and XRandR where the platform uses them) through
+# pkg-config, capture libpng where it was built with it. find_package(Tarnweave) without COMPONENTS asks for every component installed.
 set(tw_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnweave)
 install(EXPORT TarnweaveTargets NAMESPACE Tarnweave:: DESTINATION ${tw_cmake_dir})
 set(tw_components draw convert)
@@ -161,6 +161,15 @@ foreach(kind IN ITEMS windowed fullscreen)
     list(APPEND tw_components ${kind})
   endif()
 endforeach()
+# The SDL2 platform's Xlib and XRandR of its own, where it was built with them.
+set(tw_sdl_x11 OFF)
+if(TARGET tw_platform_sdl)
+  get_target_property(tw_platform_sdl_links tw_platform_sdl LINK_LIBRARIES)
+  if("PkgConfig::TW_X11" IN_LIST tw_platform_sdl_links)
+    set(tw_sdl_x11 ON)
+    set(tw_sdl_x11_requires " x11 xrandr")
+  endif()
+endif()
 set(tw_capture_png OFF)
 if(TARGET tw_present_capture)
   list(APPEND tw_components capture)
@@ -187,13 +196,14 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     continue()
   endif()
   if(_tarnweave_component STREQUAL "windowed" OR _tarnweave_component STREQUAL "fullscreen")
-    if(NOT TARGET PkgConfig::SDL2)
-      find_package(PkgConfig QUIET)
-      if(PkgConfig_FOUND)
-        pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
-      endif()
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND AND NOT TARGET PkgConfig::SDL2)
+      pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
     endif()
-    if(NOT TARGET PkgConfig::SDL2)
+    if(PkgConfig_FOUND AND @tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11)
+      pkg_check_modules(TW_X11 QUIET IMPORTED_TARGET x11 xrandr)
+    endif()
+    if(NOT TARGET PkgConfig::SDL2 OR (@tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11))
       continue()
     endif()
   elseif(_tarnweave_component STREQUAL "capture" AND @tw_capture_png@)
@@ -209,7 +219,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     set(Tarnweave_FOUND FALSE)
     if(_tarnweave_component IN_LIST _tarnweave_installed)
       set(Tarnweave_NOT_FOUND_MESSAGE
-          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2 through pkg-config for windowed and fullscreen, libpng for capture)")
+          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen; libpng for capture)")
     else()
       set(Tarnweave_NOT_FOUND_MESSAGE
           "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
@@ -254,7 +264,7 @@ foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
     # The SDL2 platform's C++ runtime, for a C program (see above).
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
-                  "tarnweave-convert sdl2"
+                  "tarnweave-convert sdl2${tw_sdl_x11_requires}"
                   "tarnweave-${kind};tarnweave-present-display;tarnweave-platform-sdl;stdc++")
   endif()
 endforeach()

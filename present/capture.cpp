@@ -1,3 +1,7 @@
+#if defined(_WIN32)
+#define _CRT_RAND_S  // rand_s, Windows' randomness from the system
+#endif
+
 #include "present/capture.h"
 
 #if defined(TW_CAPTURE_LIBPNG)
@@ -6,10 +10,23 @@
 #include "present/png_stored.h"
 #endif
 
+#include <fcntl.h>
+#include <signal.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <sys/random.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "present/presenter.h"
 
@@ -26,6 +43,95 @@ struct CaptureState {
 };
 
 CaptureState state;
+
+#if defined(_WIN32)
+// Windows' own names: no links to follow there, the C runtime's signals (Ctrl+C and Ctrl+Break
+// at the console), and randomness from the C runtime.
+constexpr int kCreateFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+int open_new(const char *path) {
+  return _open(path, kCreateFlags, _S_IREAD | _S_IWRITE);
+}
+void remove_file(const char *path) {
+  _unlink(path);
+}
+bool random_bytes(uint8_t *bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    unsigned int value = 0;
+    if (rand_s(&value) != 0) return false;
+    bytes[i] = static_cast<uint8_t>(value);
+  }
+  return true;
+}
+#else
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int open_new(const char *path) {
+  return open(path, kCreateFlags, 0666);
+}
+void remove_file(const char *path) {
+  unlink(path);
+}
+bool random_bytes(uint8_t *bytes, size_t count) {
+  return getentropy(bytes, count) == 0;
+}
+#endif
+
+// The temporary file being written, for the quit signals to remove: its name is complete
+// whenever pending is set.
+char pending_path[4096];
+volatile sig_atomic_t pending;
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end a capture where it stands: the frames written stay,
+// the one being written goes, and the status is 128 + the signal's number, as a shell reports
+// a program that the signal ended. Only async-signal-safe calls here.
+void on_quit_signal(int signal_number) {
+  if (pending != 0) remove_file(pending_path);
+  _exit(128 + signal_number);
+}
+
+void take_quit_signals() {
+#if defined(_WIN32)
+  for (const int signal_number : kQuitSignals)
+    signal(signal_number, on_quit_signal);
+#else
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : kQuitSignals)
+    sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : kQuitSignals)
+    sigaction(signal_number, &action, nullptr);
+#endif
+}
+
+// Creates path's temporary file beside it under a name nobody can guess, only if nothing of
+// that name exists, never through a link: whatever someone planted in the folder is never
+// written through. Its name is left in pending_path.
+int create_temporary(const char *path) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    uint8_t random[8] = {};
+    if (!random_bytes(random, sizeof random)) return -1;
+    char tag[2 * sizeof random + 1] = {};
+    for (size_t i = 0; i < sizeof random; ++i) {
+      std::snprintf(tag + 2 * i, sizeof tag - 2 * i, "%02x", random[i]);
+    }
+    pending = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (std::snprintf(pending_path, sizeof pending_path, "%s.%s.part", path, tag) >=
+        int{sizeof pending_path}) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending = 1;
+    const int fd = open_new(pending_path);
+    if (fd >= 0) return fd;
+    pending = 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
 
 // A plain decimal number up to UINT32_MAX, the whole of [text, end).
 bool parse_number(const char *text, const char *end, uint64_t &value) {
@@ -45,7 +151,8 @@ bool settings_from_environment(CaptureSettings &settings) {
   const char *frames = std::getenv("TARNWEAVE_CAPTURE_FRAMES");
   if (frames != nullptr &&
       !capture_parse_frames(frames, &settings.first_frame, &settings.last_frame)) {
-    std::fprintf(stderr, "capture: TARNWEAVE_CAPTURE_FRAMES is not N or A-B: %s\n", frames);
+    std::fprintf(stderr, "%s: TARNWEAVE_CAPTURE_FRAMES is not N or A-B: %s\n",
+                 capture_program_name(), frames);
     return false;
   }
   const char *directory = std::getenv("TARNWEAVE_CAPTURE_DIR");
@@ -55,9 +162,24 @@ bool settings_from_environment(CaptureSettings &settings) {
 
 }  // namespace
 
+const char *capture_program_name() {
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
+  const char *name = program_invocation_short_name;
+#elif defined(_WIN32)
+  const char *name = __argv != nullptr && __argv[0] != nullptr ? __argv[0] : nullptr;
+  for (const char *c = name; c != nullptr && *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/') name = c + 1;
+  }
+#else
+  const char *name = nullptr;
+#endif
+  return name != nullptr && *name != '\0' ? name : "capture";
+}
+
 void capture_configure(CaptureSettings settings) {
   state.settings = settings;
   state.configured = true;
+  take_quit_signals();
 }
 
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
@@ -87,13 +209,17 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
     state.rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
   }
 
-  char temporary[4096];
-  if (std::snprintf(temporary, sizeof temporary, "%s.part", path) >= int{sizeof temporary}) {
-    errno = ENAMETOOLONG;
+  const int fd = create_temporary(path);
+  if (fd < 0) return false;
+  std::FILE *file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    remove_file(pending_path);
+    pending = 0;
+    errno = error;
     return false;
   }
-  std::FILE *file = std::fopen(temporary, "wb");
-  if (file == nullptr) return false;
 
 #if defined(TW_CAPTURE_LIBPNG)
   png_image image{};
@@ -114,18 +240,21 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   // Windows' rename does not replace a file: a frame written again replaces the old one.
   if (encoded && flushed && closed) std::remove(path);
 #endif
-  if (!encoded || !flushed || !closed || std::rename(temporary, path) != 0) {
+  if (!encoded || !flushed || !closed || std::rename(pending_path, path) != 0) {
     const int error = encoded ? errno : (saved != 0 ? saved : EIO);
-    std::remove(temporary);
+    remove_file(pending_path);
+    pending = 0;
     errno = error;
     return false;
   }
+  pending = 0;
   return true;
 }
 
 int32_t screen_open(const char *, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
   if (!state.configured && !settings_from_environment(state.settings)) return 0;
+  take_quit_signals();
   state.width = width;
   state.height = height;
   state.frame = 0;
@@ -140,7 +269,8 @@ int32_t screen_flip(const uint32_t *pixels) {
     std::snprintf(path, sizeof path, "%s/frame-%04u.png", settings.directory,
                   static_cast<unsigned>(state.frame));
     if (!capture_write_png(path, pixels, state.width, state.height)) {
-      std::fprintf(stderr, "capture: cannot write %s: %s\n", path, std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", capture_program_name(), path,
+                   std::strerror(errno));
       std::exit(1);
     }
   }

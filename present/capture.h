@@ -14,7 +14,9 @@ extern "C" {
 // The capture presenter writes frames first_frame..last_frame (counted from 1) as
 // directory/frame-NNNN.png and, after the last, ends the process with status 0 through
 // screen_close. A frame that cannot be written ends it with status 1 and leaves no partial file;
-// the directory must exist.
+// the directory must exist. From capture_configure (or, without it, screen_open) on, SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT end the process with status 128 + the signal's number, the
+// temporary file of a frame being written removed.
 typedef struct CaptureSettings {
   uint32_t first_frame;
   uint32_t last_frame;
@@ -34,8 +36,13 @@ void capture_configure(CaptureSettings settings);
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last);
 
 // Writes width x height pixels 0x00RRGGBB to path as an 8-bit RGB PNG, through a temporary file
-// beside it that is renamed into place; false (with errno set) and nothing left behind on failure.
+// beside it (path.RANDOM.part, created only where nothing of that name is, never through a link)
+// that is renamed into place; false (with errno set) and nothing left behind on failure.
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height);
+
+// The name the presenter's messages begin with, the program's own as the C library has it from
+// the command line ("capture" where it has none); a program's own messages can begin with it too.
+const char *capture_program_name(void);
 
 #ifdef __cplusplus
 }

@@ -36,25 +36,37 @@ bool parse_number(const char *text, uint64_t &value) {
   return true;
 }
 
-// Makes the directory and proves that a file can be written there, before any frame is drawn.
+// Why the directory cannot be made, in the user's terms where the system's would mislead: a
+// name that is a link to nothing "exists" to the system, yet there is no directory behind it.
+std::string why_not_made(const char *directory, const std::error_code &error) {
+  std::error_code ignored;
+  const std::filesystem::path path(directory);
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored)) &&
+      !std::filesystem::exists(path, ignored)) {
+    return "it is a symbolic link to " + std::filesystem::read_symlink(path, ignored).string() +
+           ", which does not exist";
+  }
+  return error.message();
+}
+
+// Makes the directory and proves that a frame can be written there, before any frame is drawn,
+// the same way as the frames will be: through a temporary file of its own, renamed into place.
 void prepare_directory(const char *directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    std::fprintf(stderr, "demo-capture: cannot make directory %s: %s\n", directory,
-                 error.message().c_str());
+    std::fprintf(stderr, "%s: cannot make directory %s: %s\n", capture_program_name(), directory,
+                 why_not_made(directory, error).c_str());
     std::exit(1);
   }
-  const std::string probe = std::string(directory) + "/.demo-capture-probe";
-  std::FILE *file = std::fopen(probe.c_str(), "wb");
-  const bool written = file != nullptr && std::fclose(file) == 0;
-  const int saved = errno;
-  if (file != nullptr) std::remove(probe.c_str());
-  if (!written) {
-    std::fprintf(stderr, "demo-capture: cannot write to directory %s: %s\n", directory,
-                 std::strerror(saved));
+  const std::string probe = std::string(directory) + "/.demo-capture-probe.png";
+  const uint32_t pixel = 0;
+  if (!capture_write_png(probe.c_str(), &pixel, 1, 1)) {
+    std::fprintf(stderr, "%s: cannot write to directory %s: %s\n", capture_program_name(),
+                 directory, std::strerror(errno));
     std::exit(1);
   }
+  std::remove(probe.c_str());
 }
 
 }  // namespace
@@ -77,8 +89,9 @@ int main(int argc, char **argv) {
       usage();
     }
   }
+  // The presenter takes the quit signals before anything is written.
+  capture_configure(settings);
   prepare_directory(settings.directory);
   headless_set_tick_count(static_cast<DWORD>(ticks));
-  capture_configure(settings);
   demo_main();
 }

@@ -33,6 +33,17 @@ inline constexpr const char *kChooserTitle = "Window menu";
 // go to pass_on meanwhile, as the pump would have them.
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
 
+// The X connection lost ends the program at once with this status and one line that says so
+// (x_errors.cpp); watched from when SDL's video is up.
+inline constexpr int kDisplayLostStatus = 1;
+void watch_x_connection();
+
+// Before a real display mode switch: the desktop's mode is kept by a process of our own, which
+// puts it back should the program end without doing so, a fault or SIGKILL included
+// (mode_keeper.cpp). After the mode is given back: the keeper is told to leave it alone.
+void keep_display_mode();
+void display_mode_given_back();
+
 // Called when a window's size changed: its primary surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);
 

@@ -210,11 +210,21 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   chooser.width = 2 * kBorder + 2 * kPadX + longest * kAdvance - kDot;
   chooser.height = 2 * kBorder + owner->menu_count * kEntryHeight;
   const SDL_Point at = placement(native_window(*owner), chooser.width, chooser.height);
-  // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry.
-  chooser.window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
-                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                                        SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
-  if (chooser.window == nullptr) return 0;
+  // A pop-up menu: placed where asked, above everything, no frame and no taskbar entry. One
+  // window serves every opening, hidden in between: SDL leaves something of each window it
+  // makes and destroys in the X server for as long as the program runs.
+  static SDL_Window *window = nullptr;
+  if (window == nullptr) {
+    window = SDL_CreateWindow(kChooserTitle, at.x, at.y, chooser.width, chooser.height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                  SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_POPUP_MENU);
+    if (window == nullptr) return 0;
+  } else {
+    SDL_SetWindowSize(window, chooser.width, chooser.height);
+    SDL_SetWindowPosition(window, at.x, at.y);
+  }
+  chooser.window = window;
+  SDL_ShowWindow(window);
   const Uint32 chooser_id = SDL_GetWindowID(chooser.window);
   // Nothing is asked of the focus: a pop-up menu is mapped on top, and the keys come to the loop
   // below from whichever of our windows has them.
@@ -322,7 +332,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
         break;
     }
   }
-  SDL_DestroyWindow(chooser.window);
+  SDL_HideWindow(chooser.window);
   // The keys still on their way (the release of the one that picked, say) are the chooser's too.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYMAPCHANGED - 1);

@@ -5,10 +5,6 @@
 // own mode with the picture scaled to fit; a flipping chain's first back buffer is shown by each
 // flip.
 
-#include <signal.h>
-
-#include <initializer_list>
-
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
@@ -67,22 +63,6 @@ HRESULT make_memory(Surface &surface, int width, int height, Uint32 format) {
   surface.pitch = memory->pitch;
   surface.memory = static_cast<uint8_t *>(memory->pixels);
   return DD_OK;
-}
-
-// Where the process ends by a fault after a real mode switch, the desktop's mode comes back on
-// the way out, as far as anything can still be done then.
-void restore_on_fault(int signal_number) {
-  SDL_Quit();
-  raise(signal_number);
-}
-
-void restore_mode_on_faults() {
-  struct sigaction action {};
-  action.sa_handler = restore_on_fault;
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (const int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
 }
 
 // The display's own mode at width x height and this depth (bytes as stored: 32 for 8-8-8 in a
@@ -206,12 +186,12 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
   SDL_DisplayMode mode{};
   SDL_DisplayMode desktop{};
   if (find_mode(display, width, height, bits, mode)) {
+    keep_display_mode();
     SDL_SetWindowSize(sdl_window, mode.w, mode.h);
     if (SDL_SetWindowDisplayMode(sdl_window, &mode) != 0 ||
         SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN) != 0) {
       return kInvalidMode;
     }
-    restore_mode_on_faults();
   } else if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
              static_cast<DWORD>(SDL_BYTESPERPIXEL(desktop.format) * 8) == bits) {
     // No such mode: the desktop's own, at its own depth, with the picture scaled to fit. The
@@ -241,6 +221,7 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
 void restore_display_mode() {
   if (fullscreen == nullptr) return;
   SDL_SetWindowFullscreen(fullscreen, 0);
+  display_mode_given_back();
   SDL_HideWindow(fullscreen);
   fullscreen = nullptr;
 }

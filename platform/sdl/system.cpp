@@ -1,39 +1,16 @@
-// The SDL2 driver's start-up: SDL's video on the display the environment names, the quit
-// signals; and the driver's table.
-
-#include <signal.h>
+// The SDL2 driver's start-up: SDL's video on the display the environment names, and the
+// driver's table. The quit signals are signals.cpp's.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/posix/clock.h"
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
 namespace {
-
-// Set by the signals that ask a program to end; read by the message pump.
-volatile sig_atomic_t quit_signalled;
-
-void on_quit_signal(int) {
-  quit_signalled = 1;
-}
-
-// SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT end the program the clean way,
-// through the window's close. A second one of the same kind, should the first not get through,
-// ends it the default way.
-void take_quit_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_quit_signal;
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
-  }
-}
 
 bool named(const char *value) {
   return value != nullptr && *value != '\0';
@@ -99,23 +76,14 @@ bool video_ready() {
     reported = true;
     return false;
   }
-  // Whatever way the process ends through exit, SDL gives back the display and the screensaver.
+  // Whatever way the process ends through exit, SDL gives back the display and the screensaver;
+  // a display that went away ends it without that.
   static bool registered = false;
   if (!registered) {
     std::atexit(SDL_Quit);
-    take_quit_signals();
+    watch_x_connection();
     registered = true;
   }
-  return true;
-}
-
-bool quit_signal_waiting() {
-  return quit_signalled != 0;
-}
-
-bool quit_requested() {
-  if (quit_signalled == 0) return false;
-  quit_signalled = 0;
   return true;
 }
 

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +24,8 @@
 #include "platform/headless/headless.h"
 
 namespace fs = std::filesystem;
+
+extern char **environ;
 
 namespace {
 
@@ -177,6 +183,114 @@ TEST_F(Capture, DirectoryThatCannotBeMadeOrWrittenGivesStatusOne) {
     EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
   }
   EXPECT_EQ(listing(dir_), std::set<std::string>{"plain-file"});
+}
+
+// Names planted in the output folder as links to files outside it are never written through:
+// the frames replace the links to them, the temporary files are never at a name that could be
+// planted, and every file outside stays as it was.
+TEST_F(Capture, PlantedLinksAreNeverWrittenThrough) {
+  const fs::path out = dir_ / "out", outside = dir_ / "outside";
+  fs::create_directories(out);
+  fs::create_directories(outside);
+  const char *planted[] = {"frame-0001.png", "frame-0001.png.part", "frame-0002.png.part",
+                           ".demo-capture-probe", ".demo-capture-probe.png"};
+  for (const char *name : planted) {
+    std::ofstream(outside / name) << "precious";
+    fs::create_symlink(outside / name, out / name);
+  }
+  const Outcome run = run_capture("--frames 2 --out out", dir_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char *name : planted) {
+    std::ifstream in(outside / name);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "precious") << name << " was written through";
+  }
+  EXPECT_EQ(listing(out),
+            (std::set<std::string>{"frame-0001.png", "frame-0002.png", "frame-0001.png.part",
+                                   "frame-0002.png.part", ".demo-capture-probe"}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "frame-0001.png")));
+  expect_frame(out / "frame-0001.png", render(0, 1)[0]);
+}
+
+// Whether the process has its handler for the signal yet.
+bool catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+void sleep_ms(int milliseconds) {
+  timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+// A quit signal ends a capture where it stands, wherever in a frame it comes, with 128 + its
+// number: the frames written are whole and nothing else is left; more signals on its heels
+// change nothing but which of them ends it.
+TEST_F(Capture, QuitSignalsLeaveOnlyWholeFrames) {
+  struct Case {
+    int signal_number, after_ms, more;
+  };
+  const Case cases[] = {{SIGINT, 0, 0},   {SIGTERM, 40, 0},  {SIGHUP, 90, 0}, {SIGQUIT, 150, 0},
+                        {SIGINT, 230, 3}, {SIGTERM, 310, 3}, {SIGHUP, 20, 3}, {SIGQUIT, 70, 3}};
+  const fs::path out = dir_ / "out";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << strsignal(c.signal_number) << " after " << c.after_ms
+                                    << " ms, " << c.more << " more");
+    fs::remove_all(out);
+    std::string program = DEMO_CAPTURE, frames = "--frames", count = "100000", dir = "--out",
+                where = out.string();
+    char *argv[] = {program.data(), frames.data(), count.data(), dir.data(), where.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    for (int i = 0; i < 5000 && !catches(pid, c.signal_number); ++i)
+      sleep_ms(1);
+    sleep_ms(c.after_ms);
+    kill(pid, c.signal_number);
+    for (int i = 0; i < c.more; ++i)
+      kill(pid, i % 2 == 0 ? SIGTERM : SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+    const int status = WEXITSTATUS(raw);
+    if (c.more == 0) {
+      EXPECT_EQ(status, 128 + c.signal_number);
+    } else {  // whichever came first
+      EXPECT_TRUE(status == 128 + c.signal_number || status == 128 + SIGTERM ||
+                  status == 128 + SIGINT)
+          << status;
+    }
+    const std::set<std::string> names = fs::exists(out) ? listing(out) : std::set<std::string>{};
+    int frame = 0;
+    for (const std::string &name : names) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "frame-%04d.png", ++frame);
+      ASSERT_EQ(name, expected);
+      uint32_t width = 0, height = 0;
+      EXPECT_FALSE(decode(out / name, width, height).empty()) << name << " is not whole";
+    }
+  }
+}
+
+// Each message begins with the program's name, and says what stands in the way; a frame that
+// cannot be written leaves nothing behind.
+TEST_F(Capture, MessagesNameTheProgramAndWhatStandsInTheWay) {
+  fs::create_symlink("nowhere", dir_ / "dangling");
+  Outcome run = run_capture("--out dangling", dir_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "demo-capture: cannot make directory dangling: it is a symbolic link to nowhere, "
+            "which does not exist\n");
+  fs::create_directories(dir_ / "out" / "frame-0001.png");
+  run = run_capture("--out out", dir_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("demo-capture: cannot write out/frame-0001.png: ", 0), 0u) << run.err;
+  EXPECT_EQ(listing(dir_ / "out"), std::set<std::string>{"frame-0001.png"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 extern char **environ;
 
@@ -23,19 +25,26 @@ int64_t now_ms() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The environment of the tests, with DISPLAY replaced (or removed) and no Wayland to fall to.
-std::vector<std::string> environment_with(const std::string &display) {
+// The environment of the tests, with DISPLAY replaced (or removed), no Wayland to fall to, and
+// the sanitizers' options as they come by default: the programs name the libraries' leaks
+// themselves and must end with their own statuses. extra adds or replaces variables.
+std::vector<std::string> environment_with(const std::string &display,
+                                          const std::vector<std::string> &extra) {
   std::vector<std::string> result;
   for (char **entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "DISPLAY=", 8) == 0) continue;
     if (std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0) continue;
     if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) continue;
-    result.emplace_back(*entry);
+    if (std::strncmp(*entry, "LSAN_OPTIONS=", 13) == 0) continue;
+    bool replaced = false;
+    for (const std::string &variable : extra) {
+      const size_t name = variable.find('=') + 1;
+      replaced = replaced || std::strncmp(*entry, variable.c_str(), name) == 0;
+    }
+    if (!replaced) result.emplace_back(*entry);
   }
   if (!display.empty()) result.push_back("DISPLAY=" + display);
-  // Under the sanitizers: SDL's X and D-Bus libraries keep allocations to the end, some of them
-  // in libraries already unloaded when the leak check runs; our own code allocates nothing.
-  result.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  result.insert(result.end(), extra.begin(), extra.end());
   return result;
 }
 
@@ -68,8 +77,8 @@ void sleep_ms(int milliseconds) {
 }
 
 pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
-            const std::string &output) {
-  std::vector<std::string> env = environment_with(display);
+            const std::string &output, const std::vector<std::string> &extra) {
+  std::vector<std::string> env = environment_with(display, extra);
   std::vector<char *> args, envp;
   for (const std::string &a : argv)
     args.push_back(const_cast<char *>(a.c_str()));
@@ -339,4 +348,69 @@ void send_delete(XSession &session, Window id) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, id, False, NoEventMask, &event);
   XFlush(d);
+}
+
+bool add_mode(XSession &session, int width, int height) {
+  Display *d = session.connection;
+  int event_base = 0, error_base = 0;
+  if (!XRRQueryExtension(d, &event_base, &error_base)) return false;
+  const Window root = DefaultRootWindow(d);
+  XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, root);
+  if (resources == nullptr || resources->noutput == 0) {
+    if (resources != nullptr) XRRFreeScreenResources(resources);
+    return false;
+  }
+  // The usual timings of 640 x 480 at 60 Hz; Xvfb shows nothing of them but the size.
+  std::string name = std::to_string(width) + "x" + std::to_string(height);
+  XRRModeInfo mode{};
+  mode.width = static_cast<unsigned>(width);
+  mode.height = static_cast<unsigned>(height);
+  mode.dotClock = 25175000;
+  mode.hSyncStart = mode.width + 16;
+  mode.hSyncEnd = mode.width + 112;
+  mode.hTotal = mode.width + 160;
+  mode.vSyncStart = mode.height + 10;
+  mode.vSyncEnd = mode.height + 12;
+  mode.vTotal = mode.height + 45;
+  mode.name = name.data();
+  mode.nameLength = static_cast<unsigned>(name.size());
+  const RRMode id = XRRCreateMode(d, root, &mode);
+  XRRAddOutputMode(d, resources->outputs[0], id);
+  XRRFreeScreenResources(resources);
+  XSync(d, False);
+  return id != None;
+}
+
+ScreenMode screen_mode(XSession &session) {
+  Display *d = session.connection;
+  ScreenMode result{0, 0, 0, 0};
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &width, &height, &border, &depth)) {
+    result.screen_width = static_cast<int>(width);
+    result.screen_height = static_cast<int>(height);
+  }
+  XRRScreenResources *resources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+  if (resources == nullptr) return result;
+  if (resources->ncrtc > 0) {
+    XRRCrtcInfo *crtc = XRRGetCrtcInfo(d, resources, resources->crtcs[0]);
+    if (crtc != nullptr) {
+      result.mode_width = static_cast<int>(crtc->width);
+      result.mode_height = static_cast<int>(crtc->height);
+      XRRFreeCrtcInfo(crtc);
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return result;
+}
+
+bool catches(pid_t process, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1) != 0;
+    }
+  }
+  return false;
 }

@@ -27,9 +27,10 @@ bool xsession_start(XSession &session, int width, int height, int depth);
 void xsession_stop(XSession &session);
 
 // Starts a program with DISPLAY set to the session's display (or unset when display is empty),
-// its output and errors into the file named output.
+// its output and errors into the file named output, and the variables NAME=VALUE of extra added
+// to its environment (or replacing what is there).
 pid_t spawn(const std::vector<std::string> &argv, const std::string &display,
-            const std::string &output = "/dev/null");
+            const std::string &output = "/dev/null", const std::vector<std::string> &extra = {});
 // Waits up to timeout_ms for the child to end; true with its exit status, false if it runs on.
 bool wait_exit(pid_t child, int timeout_ms, int &status);
 // Ends a child that is still running and reaps it.
@@ -64,3 +65,16 @@ bool screenshot(XSession &session, Window id, int width, int height, std::vector
 void send_delete(XSession &session, Window id);
 
 void sleep_ms(int milliseconds);
+
+// Offers a width x height mode on the screen's output through XRandR, as a real display would:
+// the programs can then switch to it. It lasts as long as the session's connection.
+bool add_mode(XSession &session, int width, int height);
+// The screen's size and its CRTC's mode, as the server has them now.
+struct ScreenMode {
+  int screen_width, screen_height, mode_width, mode_height;
+  bool operator==(const ScreenMode &) const = default;
+};
+ScreenMode screen_mode(XSession &session);
+
+// Whether the process has its own handler for the signal yet (SigCgt in /proc).
+bool catches(pid_t process, int signal_number);

@@ -1,0 +1,49 @@
+// The quit signals: SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT end the program
+// the clean way, through the window's close, however many come and whenever they come.
+
+#include <signal.h>
+
+#include <initializer_list>
+
+#include "platform/sdl/backend.h"
+
+namespace sdl_backend {
+namespace {
+
+// Set by the signals that ask a program to end; read by the message pump.
+volatile sig_atomic_t quit_signalled;
+
+void on_quit_signal(int) {
+  quit_signalled = 1;
+}
+
+// Taken as the process starts, before anything opens: a signal that comes while the display is
+// being opened waits for the window, and one during the ending only sets the flag again, so the
+// display mode, the pointer and the screensaver are always given back. The handler stays: a
+// second signal must not end the program the default way halfway through giving them back.
+__attribute__((constructor)) void take_quit_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_quit_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+bool quit_signal_waiting() {
+  return quit_signalled != 0;
+}
+
+bool quit_requested() {
+  if (quit_signalled == 0) return false;
+  quit_signalled = 0;
+  return true;
+}
+
+}  // namespace sdl_backend
