@@ -166,47 +166,41 @@ void draw_line(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, u
 
 namespace {
 
-template <class Surface>
-void add_plain(const Surface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-               uint32_t colour) {
-  walk<AddPixel>(surface, x1, y1, x2, y2, colour);
+void line_add_plain(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    uint32_t colour) {
+  walk<AddPixel>(surface_of(framebuffer), x1, y1, x2, y2, colour);
+}
+void line_add_plain(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    uint32_t colour) {
+  walk<AddPixel>(view, x1, y1, x2, y2, colour);
 }
 
 #if defined(TW_LINE_SSE2)
 // The whole walk compiled again with SSE2, so that the pixel add stays inline in its loops.
-template <class Surface>
-TW_TARGET_LINE_SSE2 __attribute__((flatten)) void add_sse2(const Surface &surface, int32_t x1,
-                                                           int32_t y1, int32_t x2, int32_t y2,
-                                                           uint32_t colour) {
-  walk<AddPixelSse2>(surface, x1, y1, x2, y2, colour);
-}
-#endif
-
-// The fastest variant this processor runs.
-template <class Surface>
-void add_chosen(const Surface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                uint32_t colour) {
-#if defined(TW_LINE_SSE2)
-  if (line_sse2_usable()) {
-    add_sse2(surface, x1, y1, x2, y2, colour);
-    return;
-  }
-#endif
-  add_plain(surface, x1, y1, x2, y2, colour);
-}
-
-void line_add_plain(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                    uint32_t colour) {
-  add_plain(surface_of(framebuffer), x1, y1, x2, y2, colour);
-}
-
-#if defined(TW_LINE_SSE2)
 TW_TARGET_LINE_SSE2 __attribute__((flatten)) void line_add_sse2(Framebuffer &framebuffer,
                                                                 int32_t x1, int32_t y1, int32_t x2,
                                                                 int32_t y2, uint32_t colour) {
-  add_sse2(surface_of(framebuffer), x1, y1, x2, y2, colour);
+  walk<AddPixelSse2>(surface_of(framebuffer), x1, y1, x2, y2, colour);
+}
+TW_TARGET_LINE_SSE2 __attribute__((flatten)) void line_add_sse2(PixelView view, int32_t x1,
+                                                                int32_t y1, int32_t x2, int32_t y2,
+                                                                uint32_t colour) {
+  walk<AddPixelSse2>(view, x1, y1, x2, y2, colour);
 }
 #endif
+
+// The fastest variant this processor runs, for the Framebuffer or a view.
+template <class Image>
+void line_add_chosen(Image &&image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                     uint32_t colour) {
+#if defined(TW_LINE_SSE2)
+  if (line_sse2_usable()) {
+    line_add_sse2(image, x1, y1, x2, y2, colour);
+    return;
+  }
+#endif
+  line_add_plain(image, x1, y1, x2, y2, colour);
+}
 
 }  // namespace
 
@@ -221,10 +215,10 @@ const LinePaths kPathsLineAdd = {
 
 void draw_line_add(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    uint32_t colour) {
-  add_chosen(surface_of(framebuffer), x1, y1, x2, y2, colour);
+  line_add_chosen(framebuffer, x1, y1, x2, y2, colour);
 }
 
 void draw_line_add(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    uint32_t colour) {
-  add_chosen(view, x1, y1, x2, y2, colour);
+  line_add_chosen(view, x1, y1, x2, y2, colour);
 }
