@@ -42,9 +42,13 @@ inline bool surface_contiguous(const PixelView &view) {
   return view.pitch == view.width;
 }
 
-// The address of pixel (x, y), which the caller has clipped to the surface. The row offset is
-// formed in ptrdiff_t: on a view it can pass 2^31 elements wherever memory is that large.
-template <class Surface>
-auto surface_at(const Surface &surface, int32_t x, int32_t y) {
-  return surface.pixels + static_cast<ptrdiff_t>(y) * surface.pitch + x;
+// The address of pixel (x, y), which the caller has clipped to the surface. On the screen the
+// offset is the int32 y * 640 + x; on a view it is formed in ptrdiff_t, for it can pass 2^31
+// elements wherever memory is that large.
+template <class Pixel>
+Pixel *surface_at(const ScreenSurface<Pixel> &surface, int32_t x, int32_t y) {
+  return surface.pixels + (y * kScreenWidth + x);
+}
+inline uint32_t *surface_at(const PixelView &view, int32_t x, int32_t y) {
+  return view.pixels + static_cast<ptrdiff_t>(y) * view.pitch + x;
 }
