@@ -11,10 +11,10 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${TW_NODE_PATH})
 
 # WebAssembly's 128-bit vectors (every current browser and node have them): the plain copies and
-# conversions vectorise, and the additive line uses the saturating byte add. Every C++ source
-# also gets std::bit_cast, which this emscripten's C++ library lacks.
+# conversions vectorise, and the additive line uses the saturating byte add. This emscripten's
+# C++ library lacks std::bit_cast: the code takes tw::bit_cast (exact/bit_cast.h).
 set(CMAKE_C_FLAGS_INIT -msimd128)
-set(CMAKE_CXX_FLAGS_INIT "-msimd128 -include ${CMAKE_CURRENT_LIST_DIR}/../platform/web/bit_cast.h")
+set(CMAKE_CXX_FLAGS_INIT -msimd128)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -msimd128)
 
 find_program(TW_NODE node REQUIRED)

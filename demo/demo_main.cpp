@@ -1,7 +1,9 @@
+#include "demo/main.h"
+
 #include <cstdlib>
 
-#include "demo/pace.h"
 #include "demo/scene.h"
+#include "pace/pace.h"
 #include "present/presenter.h"
 
 void demo_main(const DemoOptions &options) {

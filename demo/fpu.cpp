@@ -1,6 +1,6 @@
 #include <cfenv>
 
-#include "demo/scene.h"
+#include "demo/main.h"
 
 void fpu_setup() {
 #if defined(__i386__) || defined(__x86_64__)

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "demo/options.h"
-#include "demo/real.h"
 #include "draw/framebuffer.h"
 
 // One corner of a quad.
@@ -39,23 +37,27 @@ extern float wobble_z;
 extern float rot_x, rot_y, rot_z;
 extern RotationMatrix rotation;
 
-// Seconds since the system started, at extended precision.
-Real timer_seconds();
-
 // Fills vertices with the two quads, their colours and zero screen positions.
 void scene_init();
 // Sets the per-run constants scale_step and angle_step.
 void scene_set_steps();
 // Turns, wobbles, projects and draws one copy of the quad pair at the current scale.
 void scene_draw_copy();
+// The steps of a copy, each an exact shortcut of the arithmetic as written out (the argument of
+// each is beside its code and in docs/scene-shortcuts.md; tests/scene checks them against it).
+// float(angle * 3.141593 / 180) for 0..359, from the table scene_init fills.
+float scene_radians(int32_t angle);
+// The eight corners of the model as scene_init sets it (k = corner * 2 + quad) scaled by `scale`
+// and rotated by the matrix's rows: {rx, ry, rz} each, equal to the row sums written out, up to
+// the sign of a zero. scene_draw_copy takes it while vertices hold that model.
+void scene_rotate_corners(const float rows[3][3], float scale, float rotated[8][3]);
+// float(a + b) with the sum rounded to the extended format first.
+float scene_sum(double a, double b);
+// nearest(256 - rz); the column nearest(256 rx / depth + 320) and the row
+// nearest(-(256 ry / depth) + 240) for depth > 0.
+int32_t scene_depth(float rz);
+int32_t scene_column(float rx, int32_t depth);
+int32_t scene_row(float ry, int32_t depth);
 // One whole frame into framebuffer: clear, advance the base angles, 176 growing and 176
 // shrinking copies.
 void scene_draw_frame();
-
-// Round to nearest (ties to even), all exceptions masked, and on x87 a 64-bit significand.
-void fpu_setup();
-
-// The program: opens the presenter, builds the scene and shows frames until the presenter ends
-// the process; ends with status -1 when the display cannot be opened. The options' defaults are
-// the demo as specified: unpaced and at its own size.
-[[noreturn]] void demo_main(const DemoOptions &options = DemoOptions{});

@@ -1,4 +1,4 @@
-#include "demo/scene.h"
+#include "demo/main.h"
 #include "platform/win32.h"
 
 Real timer_seconds() {

@@ -1,6 +1,7 @@
 #include "draw/line.h"
 
 #include "draw/line_paths.h"
+#include "draw/line_walk.h"
 #include "draw/surface.h"
 
 #if defined(TW_LINE_SSE2)
@@ -50,27 +51,84 @@ bool on_surface(const Surface &surface, int64_t x, int64_t y) {
   return x >= 0 && x < surface.width && y >= 0 && y < surface.height;
 }
 
+// A step of the walk known when it is compiled: the screen's are all constants, so that its
+// loops need few registers; a view's row is read at run time.
+template <int32_t kStep>
+struct Step {
+  constexpr operator int32_t() const { return kStep; }
+};
+template <int32_t kStep>
+constexpr Step<-kStep> operator-(Step<kStep>) {
+  return {};
+}
+
+template <class Pixel>
+constexpr Step<kScreenWidth> surface_row(const ScreenSurface<Pixel> &) {
+  return {};
+}
+inline ptrdiff_t surface_row(const PixelView &view) {
+  return view.pitch;
+}
+
+// Whether a line between two points on the surface is short enough for the fixed-point walk
+// (draw/line_walk.h): always on the screen, on a larger view not always.
+template <class Pixel>
+constexpr bool surface_walk_fits(const ScreenSurface<Pixel> &, int64_t) {
+  return true;
+}
+inline bool surface_walk_fits(const PixelView &, int64_t major_length) {
+  return major_length <= kLineLongestOnScreen;
+}
+
 // Both endpoints on the screen: the walk stays inside their bounding box, so no pixel needs a
-// bounds test and every difference fits in 32 bits.
+// bounds test, and the minor coordinate of every counter comes from one fixed-point product
+// (draw/line_walk.h), with no test of an error term per pixel. The steps are constants of the
+// loop (one instance per octant), so that it needs few registers: the 32-bit x86 builds have
+// seven.
+template <class Op, class MajorStep, class MinorStep>
+void walk_steps(uint32_t *pixel, uint32_t major_length, uint32_t slope, uint32_t colour,
+                MajorStep major_step, MinorStep minor_step) {
+  // The pixel at the second point's major coordinate, on the first point's row or column.
+  uint32_t *const end = pixel + static_cast<int32_t>(major_length) * major_step;
+  uint32_t position = kLineHalf;
+  for (; pixel != end; pixel += major_step) {
+    Op::write(pixel[static_cast<int32_t>(position >> kLineFraction) * minor_step], colour);
+    position += slope;
+  }
+}
+
 template <class Op, class Surface>
-void walk_on_screen(const Surface &surface, int32_t x1, int32_t y1, int32_t major_length,
-                    int32_t minor_length, int32_t major_step, int32_t minor_step, uint32_t colour) {
-  uint32_t *pixel = surface_at(surface, x1, y1);
-  int32_t error = 2 * minor_length - major_length;
-  for (int32_t i = 0; i < major_length; ++i) {
-    Op::write(*pixel, colour);
-    if (error >= 0) {
-      pixel += minor_step;
-      error -= 2 * major_length;
-    }
-    pixel += major_step;
-    error += 2 * minor_length;
+void walk_on_screen(const Surface &surface, int32_t x1, int32_t y1, bool x_major, bool x_forward,
+                    bool y_forward, uint32_t major_length, uint32_t minor_length, uint32_t colour) {
+  uint32_t *const start = surface_at(surface, x1, y1);
+  const uint32_t slope = line_slope(major_length, minor_length);
+  const auto row = surface_row(surface);
+  constexpr Step<1> one{};
+  switch ((x_major ? 4 : 0) | (x_forward ? 2 : 0) | (y_forward ? 1 : 0)) {
+    case 7:
+      return walk_steps<Op>(start, major_length, slope, colour, one, row);
+    case 6:
+      return walk_steps<Op>(start, major_length, slope, colour, one, -row);
+    case 5:
+      return walk_steps<Op>(start, major_length, slope, colour, -one, row);
+    case 4:
+      return walk_steps<Op>(start, major_length, slope, colour, -one, -row);
+    case 3:
+      return walk_steps<Op>(start, major_length, slope, colour, row, one);
+    case 2:
+      return walk_steps<Op>(start, major_length, slope, colour, -row, one);
+    case 1:
+      return walk_steps<Op>(start, major_length, slope, colour, row, -one);
+    default:
+      return walk_steps<Op>(start, major_length, slope, colour, -row, -one);
   }
 }
 
 // Any endpoints. Only the counters whose major coordinate lands on the screen are walked (at
 // most 640 of them); the walk is entered at the first of them with the minor coordinate and
 // error term that the full walk would have there, so the pixels are those of the exact walk.
+// The error term's step and the minor bounds test are masks and a choice between the pixel and
+// a sink, not branches.
 template <class Op, class Surface>
 void walk_clipped(const Surface &surface, bool x_major, int64_t a0, int64_t b0,
                   int64_t major_length, int64_t minor_length, int64_t major_step,
@@ -98,29 +156,20 @@ void walk_clipped(const Surface &surface, bool x_major, int64_t a0, int64_t b0,
   int64_t a = a0 + major_step * first;
   int64_t b = b0 + minor_step * minor_steps;
 
+  const int64_t major_stride = x_major ? 1 : surface.pitch;
+  const int64_t minor_stride = x_major ? surface.pitch : 1;
+  uint32_t sink = 0;
   for (int64_t k = first; k <= last; ++k) {
-    if (b >= 0 && b < minor_limit) {
-      const int64_t x = x_major ? a : b;
-      const int64_t y = x_major ? b : a;
-      Op::write(*surface_at(surface, static_cast<int32_t>(x), static_cast<int32_t>(y)), colour);
-    }
-    if (error >= 0) {
-      b += minor_step;
-      error -= 2 * major_length;
-    }
+    const int64_t inside =
+        -static_cast<int64_t>(static_cast<uint64_t>(b) < static_cast<uint64_t>(minor_limit));
+    uint32_t *const targets[2] = {
+        &sink, surface.pixels + ((a * major_stride + b * minor_stride) & inside)};
+    Op::write(*targets[inside & 1], colour);
+    const int64_t step = ~(error >> 63);  // all ones where error >= 0
+    b += minor_step & step;
+    error += 2 * minor_length - (2 * major_length & step);
     a += major_step;
-    error += 2 * minor_length;
   }
-}
-
-// Whether the walk between two points on the surface fits the 32-bit walk: always on the
-// screen; on a view, a line of under 2^29 steps, whose error term stays in int32.
-template <class Pixel>
-constexpr bool surface_walk_fits(const ScreenSurface<Pixel> &, int64_t) {
-  return true;
-}
-inline bool surface_walk_fits(const PixelView &, int64_t major_length) {
-  return major_length < (int64_t{1} << 29);
 }
 
 template <class Op, class Surface>
@@ -138,11 +187,9 @@ void walk(const Surface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 
   if (on_surface(surface, x1, y1) && on_surface(surface, x2, y2) &&
       surface_walk_fits(surface, major_length)) {
-    const int32_t row = surface.pitch;
-    const int32_t major_step = static_cast<int32_t>(x_major ? step_x : step_y * row);
-    const int32_t minor_step = static_cast<int32_t>(x_major ? step_y * row : step_x);
-    walk_on_screen<Op>(surface, x1, y1, static_cast<int32_t>(major_length),
-                       static_cast<int32_t>(minor_length), major_step, minor_step, colour);
+    walk_on_screen<Op>(surface, x1, y1, x_major, step_x > 0, step_y > 0,
+                       static_cast<uint32_t>(major_length), static_cast<uint32_t>(minor_length),
+                       colour);
     Op::write(*surface_at(surface, x2, y2), colour);
     return;
   }

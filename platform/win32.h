@@ -1,9 +1,10 @@
 #pragma once
 
-// The one header through which present/ and demo/ reach the platform. On Windows it is the
-// system's own; elsewhere it declares, in the same names and shapes, exactly the subset our code
-// calls, implemented by the stand-in's core (platform/core) over the one driver a program links:
-// platform/sdl, platform/headless, platform/web or platform/null (docs/platform.md).
+// The one header through which present/, demo/, pace/ and programs/ reach the platform. On
+// Windows it is the system's own; elsewhere it declares, in the same names and shapes, exactly
+// the subset our code calls, implemented by the stand-in's core (platform/core) over the one
+// driver a program links: platform/sdl, platform/headless, platform/web or platform/null (see
+// docs/platform.md).
 
 #if defined(_WIN32)
 

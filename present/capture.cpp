@@ -28,6 +28,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "present/decimal.h"
 #include "present/presenter.h"
 
 namespace {
@@ -133,18 +134,6 @@ int create_temporary(const char *path) {
   return -1;
 }
 
-// A plain decimal number up to UINT32_MAX, the whole of [text, end).
-bool parse_number(const char *text, const char *end, uint64_t &value) {
-  if (text == end) return false;
-  value = 0;
-  for (const char *c = text; c != end; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(*c - '0');
-    if (value > UINT32_MAX) return false;
-  }
-  return true;
-}
-
 // A program that never configured the presenter is told through the environment.
 bool settings_from_environment(CaptureSettings &settings) {
   settings = CaptureSettings{1, 1, "frames"};
@@ -185,15 +174,16 @@ void capture_configure(CaptureSettings settings) {
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
   const char *end = text + std::strlen(text);
   const char *dash = std::strchr(text, '-');
-  uint64_t a = 1, b = 0;
+  uint32_t a = 1, b = 0;
   if (dash == nullptr) {
-    if (!parse_number(text, end, b)) return false;
-  } else if (!parse_number(text, dash, a) || !parse_number(dash + 1, end, b)) {
+    if (!decimal_parse(text, end, UINT32_MAX, b)) return false;
+  } else if (!decimal_parse(text, dash, UINT32_MAX, a) ||
+             !decimal_parse(dash + 1, end, UINT32_MAX, b)) {
     return false;
   }
   if (a == 0 || b < a) return false;
-  *first = static_cast<uint32_t>(a);
-  *last = static_cast<uint32_t>(b);
+  *first = a;
+  *last = b;
   return true;
 }
 

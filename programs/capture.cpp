@@ -9,9 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "demo/scene.h"
+#include "demo/main.h"
 #include "platform/headless/headless.h"
 #include "present/capture.h"
+#include "present/decimal.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ constexpr const char *kUsage =
 [[noreturn]] void usage() {
   std::fputs(kUsage, stderr);
   std::exit(2);
-}
-
-// A plain decimal number up to UINT32_MAX; anything else is a bad argument.
-bool parse_number(const char *text, uint64_t &value) {
-  const char *end = text + std::strlen(text);
-  if (text == end) return false;
-  value = 0;
-  for (const char *c = text; c != end; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(*c - '0');
-    if (value > UINT32_MAX) return false;
-  }
-  return true;
 }
 
 // Why the directory cannot be made, in the user's terms where the system's would mislead: a
@@ -72,14 +60,14 @@ void prepare_directory(const char *directory) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  uint64_t ticks = 0;
+  uint32_t ticks = 0;
   CaptureSettings settings{1, 1, "frames"};
   for (int i = 1; i < argc; ++i) {
     const char *option = argv[i];
     if (i + 1 >= argc) usage();
     const char *value = argv[++i];
     if (std::strcmp(option, "--ticks") == 0) {
-      if (!parse_number(value, ticks)) usage();
+      if (!decimal_parse(value, UINT32_MAX, ticks)) usage();
     } else if (std::strcmp(option, "--frames") == 0) {
       if (!capture_parse_frames(value, &settings.first_frame, &settings.last_frame)) usage();
     } else if (std::strcmp(option, "--out") == 0) {

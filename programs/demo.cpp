@@ -1,8 +1,9 @@
 // demo-windowed and demo-fullscreen: the options are read before anything opens.
 
-#include "demo/options.h"
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "platform/win32.h"
+#include "programs/options.h"
 
 #ifndef TW_PROGRAM
 #define TW_PROGRAM "demo"

@@ -1,33 +1,20 @@
-// One whole frame of the scene against its floor: the clear, the same 2816 lines drawn with the
-// plain store, and the frame's 5280 sine and cosine calls (15 per copy).
+// One whole frame of the scene against its floor: the clear and a frame's own 2816 lines drawn with
+// the plain store, taken in turn from 360 recorded frames, so that the walk cannot learn one
+// frame's lines; no sine calls, since the scene with its clock standing makes none.
+// frame_ratios (beside this) gives the same ratios without this library, for every build.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "bench/frame/frame_lines.h"
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"
 
-// The same scene computed with the software extended type (frame_soft.cpp), where the compiler
-// has the 128-bit integers it needs: 32-bit x86 has only the x87.
-#if defined(__SIZEOF_INT128__)
-namespace soft {
-extern Framebuffer framebuffer;
-void scene_init();
-void scene_set_steps();
-void scene_draw_frame();
-}  // namespace soft
-#endif
-
 namespace {
-
-struct Line {
-  int32_t x1, y1, x2, y2;
-  uint32_t colour;
-};
 
 alignas(64) Framebuffer floor_buffer;
 
@@ -38,24 +25,9 @@ void start_scene(DWORD ticks) {
   scene_set_steps();
 }
 
-// The lines of frame 1, read back from the corners after each copy.
-std::vector<Line> record_frame_lines() {
-  start_scene(123456789);
-  std::vector<Line> lines;
-  angle_x = angle_y = angle_z = 1;
-  scale = 0.0f;
-  for (int copy = 0; copy < kGrowingCopies + kShrinkingCopies; ++copy) {
-    scale = copy < kGrowingCopies ? scale + scale_step : scale - scale_step;
-    scene_draw_copy();
-    for (int corner = 0; corner < 4; ++corner) {
-      for (int quad = 0; quad < 2; ++quad) {
-        const Vertex &from = vertices[corner][quad];
-        const Vertex &to = vertices[(corner + 1) % 4][quad];
-        lines.push_back({from.sx, from.sy, to.sx, to.sy, from.color});
-      }
-    }
-  }
-  return lines;
+const std::vector<std::vector<FrameLine>> &frames_lines() {
+  static const std::vector<std::vector<FrameLine>> recorded = record_frames(123456789, 360);
+  return recorded;
 }
 
 void BM_Frame(benchmark::State &state) {
@@ -93,18 +65,11 @@ void BM_FrameSoftExtended(benchmark::State &state) {
 #endif
 
 void BM_FrameFloor(benchmark::State &state) {
-  const std::vector<Line> lines = record_frame_lines();
-  double argument = 0.25;
+  const std::vector<std::vector<FrameLine>> &frames = frames_lines();
+  size_t next = 0;
   for (auto _ : state) {
-    buffer_clear(floor_buffer);
-    for (const Line &l : lines)
-      draw_line(floor_buffer, l.x1, l.y1, l.x2, l.y2, l.colour);
-    double sum = 0.0;
-    for (int i = 0; i < 5280 / 2; ++i) {
-      sum += std::sin(argument) + std::cos(argument);
-      argument += 0.001;
-    }
-    benchmark::DoNotOptimize(sum);
+    draw_floor_frame(floor_buffer, frames[next]);
+    next = (next + 1) % frames.size();
     benchmark::DoNotOptimize(floor_buffer[320 + 240 * kScreenWidth]);
   }
 }
@@ -116,20 +81,15 @@ void BM_FloorClearOnly(benchmark::State &state) {
   }
 }
 
-void BM_FloorLinesOnly(benchmark::State &state) {
-  const std::vector<Line> lines = record_frame_lines();
+// The walks alone, over the frames' lines in turn.
+template <void (*Draw)(Framebuffer &, int32_t, int32_t, int32_t, int32_t, uint32_t)>
+void BM_LinesOnly(benchmark::State &state) {
+  const std::vector<std::vector<FrameLine>> &frames = frames_lines();
+  size_t next = 0;
   for (auto _ : state) {
-    for (const Line &l : lines)
-      draw_line(floor_buffer, l.x1, l.y1, l.x2, l.y2, l.colour);
-    benchmark::ClobberMemory();
-  }
-}
-
-void BM_AdditiveLinesOnly(benchmark::State &state) {
-  const std::vector<Line> lines = record_frame_lines();
-  for (auto _ : state) {
-    for (const Line &l : lines)
-      draw_line_add(floor_buffer, l.x1, l.y1, l.x2, l.y2, l.colour);
+    for (const FrameLine &l : frames[next])
+      Draw(floor_buffer, l.x1, l.y1, l.x2, l.y2, l.colour);
+    next = (next + 1) % frames.size();
     benchmark::ClobberMemory();
   }
 }
@@ -149,6 +109,6 @@ BENCHMARK(BM_FrameSoftExtended)->Unit(benchmark::kMicrosecond)->ComputeStatistic
 #endif
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_FloorClearOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorLinesOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AdditiveLinesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinesOnly<draw_line>)->Name("BM_FloorLinesOnly")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinesOnly<draw_line_add>)->Name("BM_AdditiveLinesOnly")->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -11,10 +11,12 @@
 #include <bit>
 #include <cmath>
 
-#include "demo/real.h"
+#include "demo/main.h"
 #include "demo/scene.h"
-#include "demo/trig.h"
 #include "draw/line.h"
+#include "exact/bit_cast.h"
+#include "exact/real.h"
+#include "exact/trig.h"
 #include "platform/win32.h"
 
 namespace soft {

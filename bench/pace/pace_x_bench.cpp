@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
-#include "demo/pace.h"
+#include "demo/main.h"
 #include "demo/scene.h"
+#include "pace/pace.h"
 #include "present/presenter.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "demo/trig.h"
-#include "demo/trig_detail.h"
+#include "exact/trig.h"
+#include "exact/trig_detail.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 
@@ -248,7 +249,9 @@ TEST_F(Capture, QuitSignalsLeaveOnlyWholeFrames) {
     char *argv[] = {program.data(), frames.data(), count.data(), dir.data(), where.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    for (int i = 0; i < 5000 && !catches(pid, c.signal_number); ++i)
+    // The output folder is made once the handlers are in: under an emulator the process's own
+    // mask is the emulator's, which catches every signal from its start.
+    for (int i = 0; i < 5000 && !(catches(pid, c.signal_number) && fs::exists(out)); ++i)
       sleep_ms(1);
     sleep_ms(c.after_ms);
     kill(pid, c.signal_number);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
 #include "platform/headless/headless.h"

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "draw/line.h"
+#include "exact/bit_cast.h"
+#include "exact/trig.h"
 #include "platform/headless/headless.h"
 
 // The scene's lines are recorded here instead of drawn: this binary links its own
@@ -245,6 +251,308 @@ TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
   }
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 360);
+}
+
+// The shortcuts of scene_draw_copy against its arithmetic written out term by term, as the
+// precision rules give it (docs/scene-shortcuts.md has the arguments these check).
+
+TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
+  for (int32_t angle = 0; angle < 360; ++angle) {
+    const float written_out = to_float(angle * Real{3.141593} / 180);
+    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)), tw::bit_cast<uint32_t>(written_out))
+        << angle;
+  }
+}
+
+// The turns and the matrix as written out (the matrix from the turns' sines rounded to floats),
+// for every angle of three families of turns at a few clock values (wobbles of several sizes).
+TEST_F(Scene, MatrixEqualsTheProductsWrittenOut) {
+  for (DWORD ticks : {0u, 3600000u, 86400000u, 2147483648u, 4294967295u}) {
+    headless_set_tick_count(ticks);
+    for (int32_t angle = 0; angle < 360; ++angle) {
+      for (int spread = 0; spread < 3; ++spread) {
+        angle_x = angle;
+        angle_y = (angle * (1 + spread)) % 360;
+        angle_z = (angle * (1 + 2 * spread) + 7 * spread) % 360;
+        scene_draw_copy();
+        // The turns as written out from the radians and the wobble.
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_x),
+                  tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)));
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_y),
+                  tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)));
+        ASSERT_EQ(tw::bit_cast<uint32_t>(rot_z),
+                  tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))));
+        const Real sa = to_float(exact_sin(rot_x)), ca = to_float(exact_cos(rot_x));
+        const Real sb = to_float(exact_sin(rot_y)), cb = to_float(exact_cos(rot_y));
+        const Real sc = to_float(exact_sin(rot_z)), cc = to_float(exact_cos(rot_z));
+        const float want[9] = {to_float(cc * cb),
+                               to_float((sb * sa) * cc - sc * ca),
+                               to_float((sb * ca) * cc + sc * sa),
+                               to_float(sc * cb),
+                               to_float(cc * ca + (sb * sa) * sc),
+                               to_float((-sa) * cc + (sb * ca) * sc),
+                               to_float(-sb),
+                               to_float(cb * sa),
+                               to_float(cb * ca)};
+        const RotationMatrix &r = rotation;
+        const float got[9] = {r.R11, r.R12, r.R13, r.R21, r.R22, r.R23, r.R31, r.R32, r.R33};
+        for (int i = 0; i < 9; ++i) {
+          ASSERT_EQ(tw::bit_cast<uint32_t>(got[i]), tw::bit_cast<uint32_t>(want[i]))
+              << "entry " << i << " at ticks " << ticks << ", angles " << angle_x << " " << angle_y
+              << " " << angle_z;
+        }
+      }
+    }
+  }
+}
+
+// A sum of two doubles rounded to the extended format and then to a float: at the floats'
+// half-way points with a second term just at, below and above half the extended format's last
+// place (and far beyond it) on either side, in several binades; then arbitrary products of
+// floats, as the rotation makes them, and sums past the range the doubles take.
+TEST_F(Scene, SumEqualsTheExtendedSumRoundedToAFloat) {
+  const auto expect_sum = [](double a, double b) {
+    const float want = to_float(Real{a} + b);
+    const float got = scene_sum(a, b);
+    return tw::bit_cast<uint32_t>(got) == tw::bit_cast<uint32_t>(want)
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure()
+                     << std::hexfloat << a << " + " << b << ": " << got << " against " << want;
+  };
+  std::mt19937 random(5);
+  std::uniform_int_distribution<uint32_t> mantissa(0, (1u << 23) - 1);
+  for (int binade : {-90, -30, -1, 0, 1, 5, 7, 40, 90}) {
+    for (int i = 0; i < 200; ++i) {
+      // A half-way point between two floats of this binade, as a double.
+      const double low =
+          std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa(random)), -23), binade);
+      const double middle = low + std::ldexp(1.0, binade - 24);
+      for (int offset : {-70, -66, -65, -64, -63, -62, -60, -54, -53, -40}) {
+        for (double sign : {1.0, -1.0}) {
+          const double tiny = sign * std::ldexp(1.0, binade + offset);
+          for (double b : {tiny, tiny * 1.5, tiny * 0.75}) {
+            ASSERT_TRUE(expect_sum(middle, b));
+            ASSERT_TRUE(expect_sum(b, middle));
+            // The same half-way point reached by a sum of two large terms.
+            ASSERT_TRUE(
+                expect_sum(middle - std::ldexp(1.0, binade - 3), std::ldexp(1.0, binade - 3) + b));
+          }
+        }
+      }
+    }
+  }
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> shift(-40, 10);
+  for (int i = 0; i < 300000; ++i) {
+    const double u = std::ldexp(unit(random), 7);
+    const double a = static_cast<double>(std::ldexp(unit(random), shift(random))) * u;
+    const double b = static_cast<double>(std::ldexp(unit(random), shift(random))) * u;
+    ASSERT_TRUE(expect_sum(a, b));
+    ASSERT_TRUE(expect_sum(a, -b));
+  }
+  for (double a : {0.0, -0.0, 1e-35, 1e35, 3e38, std::ldexp(1.0, -101), std::ldexp(1.0, 100)})
+    for (double b : {0.0, -0.0, 1.0, -1e-35, 1e-300, std::ldexp(1.0, 99)})
+      ASSERT_TRUE(expect_sum(a, b));
+}
+
+// The turns' sums with wobbles the clock would not give but a copy takes as they stand (the wobble
+// is worked out again only when t moves): tiny and huge floats, and whole radians around 2^24
+// and at the ends of the int32 range.
+TEST_F(Scene, TurnsEqualTheSumsWrittenOutForAnyWobble) {
+  grow_first_frame(1);
+  std::mt19937 random(3);
+  std::uniform_int_distribution<uint32_t> bits(0, 0xFFFFFFFFu);
+  const int32_t whole[] = {
+      0, 1, -3, (1 << 24) - 1, 1 << 24, -(1 << 24), (1 << 24) + 1, 123456789, INT32_MAX, INT32_MIN};
+  for (int i = 0; i < 20000; ++i) {
+    float z = tw::bit_cast<float>(bits(random));
+    if (!std::isfinite(z)) continue;
+    if (i % 3 == 0) z = std::ldexp(1.0f + std::ldexp(static_cast<float>(i), -20), -(i % 60));
+    wobble_z = z;
+    wobble_x = i % 4 == 0 ? whole[i % 10] : static_cast<int32_t>(bits(random)) >> (i % 31);
+    wobble_y = whole[(i / 10) % 10];
+    scene_draw_copy();
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_x),
+              tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_x)} + wobble_x)))
+        << wobble_x;
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_y),
+              tw::bit_cast<uint32_t>(to_float(Real{scene_radians(angle_y)} + wobble_y)))
+        << wobble_y;
+    ASSERT_EQ(tw::bit_cast<uint32_t>(rot_z),
+              tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + scene_radians(angle_z))))
+        << wobble_z;
+  }
+}
+
+// The corners rotated as written out: px = float(s x), rx = float((R11 px + R12 py) + R13 pz).
+void rotate_written_out(const float m[3][3], float s, float out[8][3]) {
+  const Vertex *corners = &vertices[0][0];
+  for (int k = 0; k < 8; ++k) {
+    const Real px = to_float(Real{s} * corners[k].x);
+    const Real py = to_float(Real{s} * corners[k].y);
+    const Real pz = to_float(Real{s} * corners[k].z);
+    for (int row = 0; row < 3; ++row)
+      out[k][row] = to_float((m[row][0] * px + m[row][1] * py) + m[row][2] * pz);
+  }
+}
+
+// Equal as numbers (a zero's sign aside), and equal where they go next: depth and screen.
+::testing::AssertionResult rotation_matches(const float m[3][3], float s) {
+  float fast[8][3], slow[8][3];
+  scene_rotate_corners(m, s, fast);
+  rotate_written_out(m, s, slow);
+  for (int k = 0; k < 8; ++k) {
+    const int32_t depth = scene_depth(fast[k][2]);
+    const bool same_next =
+        depth == scene_depth(slow[k][2]) &&
+        (depth <= 0 || (scene_column(fast[k][0], depth) == scene_column(slow[k][0], depth) &&
+                        scene_row(fast[k][1], depth) == scene_row(slow[k][1], depth)));
+    if (fast[k][0] != slow[k][0] || fast[k][1] != slow[k][1] || fast[k][2] != slow[k][2] ||
+        !same_next) {
+      return ::testing::AssertionFailure()
+             << "corner " << k << " at scale " << s << ": " << fast[k][0] << " " << fast[k][1]
+             << " " << fast[k][2] << " against " << slow[k][0] << " " << slow[k][1] << " "
+             << slow[k][2];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void matrix_rows(float m[3][3]) {
+  const RotationMatrix &r = rotation;
+  const float rows[3][3] = {{r.R11, r.R12, r.R13}, {r.R21, r.R22, r.R23}, {r.R31, r.R32, r.R33}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      m[i][j] = rows[i][j];
+}
+
+// Every corner (each shape of sign the model has) at all 352 scales of a frame, under the
+// scene's matrices for every angle, and under arbitrary float matrices and scales.
+TEST_F(Scene, RotationsFiveSumsEqualTheRowsWrittenOut) {
+  std::vector<float> scales;
+  float s = 0.0f;
+  for (int copy = 0; copy < kGrowingCopies + kShrinkingCopies; ++copy) {
+    s = to_float(copy < kGrowingCopies ? Real{s} + scale_step : Real{s} - scale_step);
+    scales.push_back(s);
+  }
+  for (int32_t angle = 0; angle < 360; ++angle) {
+    for (int spread = 0; spread < 2; ++spread) {
+      angle_x = (angle + 359) % 360;
+      angle_y = (angle * (1 + spread) + 359) % 360;
+      angle_z = (angle * (1 + 2 * spread) + 359) % 360;
+      scene_draw_copy();
+      float m[3][3];
+      matrix_rows(m);
+      if (angle % 8 == 0) {
+        for (float each : scales)
+          ASSERT_TRUE(rotation_matches(m, each)) << "angle " << angle;
+      } else {
+        for (int i : {0, 87, 175, 351})
+          ASSERT_TRUE(rotation_matches(m, scales[i])) << "angle " << angle;
+      }
+    }
+  }
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> shift(-60, 8);
+  for (int i = 0; i < 20000; ++i) {
+    float m[3][3];
+    for (auto &row : m)
+      for (float &entry : row)
+        entry = i % 7 == 0 ? 0.0f : std::ldexp(unit(random), i % 3 == 0 ? shift(random) : 0);
+    const float each = i % 5 == 0 ? std::ldexp(unit(random), shift(random))
+                                  : scales[static_cast<size_t>(i) % scales.size()];
+    ASSERT_TRUE(rotation_matches(m, each)) << "case " << i;
+  }
+}
+
+// The floats just around each value whose projection is a half-integer or an integer, for the
+// scene's depths (111 to 401) with room around them, small depths and powers of two up to the
+// shortcut's limit and past it.
+TEST_F(Scene, ProjectionEqualsTheExtendedDivisionAtEveryNearTie) {
+  std::vector<int32_t> depths;
+  for (int32_t d = 1; d <= 16; ++d)
+    depths.push_back(d);
+  for (int32_t d = 100; d <= 420; ++d)
+    depths.push_back(d);
+  for (int32_t p = 32; p <= (1 << 22); p *= 2) {
+    depths.push_back(p - 1);
+    depths.push_back(p);
+    depths.push_back(p + 1);
+  }
+  const Real focal = 256.0f, centre_x = 320.0f, centre_y = 240.0f;
+  int checked = 0;
+  for (int32_t d : depths) {
+    for (int twice = -360; twice <= 360; ++twice) {
+      float r = static_cast<float>(twice / 2.0 * d / 256.0);
+      for (int i = 0; i < 2; ++i)
+        r = std::nextafter(r, -std::numeric_limits<float>::infinity());
+      for (int i = 0; i < 5; ++i, r = std::nextafter(r, std::numeric_limits<float>::infinity())) {
+        const int32_t column = nearest((focal * r) / d + centre_x);
+        const int32_t row = nearest(-((focal * r) / d) + centre_y);
+        if (scene_column(r, d) != column || scene_row(r, d) != row) {
+          FAIL() << "r " << r << " (bits 0x" << std::hex << tw::bit_cast<uint32_t>(r) << std::dec
+                 << ") depth " << d << ": " << scene_column(r, d) << ", " << scene_row(r, d)
+                 << " against " << column << ", " << row;
+        }
+        ++checked;
+      }
+    }
+  }
+  // Arbitrary floats and depths, beyond the shortcut's limits too: huge quotients and depths.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<uint32_t> bits(0, 0xFFFFFFFFu);
+  for (int i = 0; i < 200000; ++i) {
+    float r = tw::bit_cast<float>(bits(random));
+    if (!std::isfinite(r)) continue;
+    int exponent = 0;
+    if (i % 2 == 0)
+      r = std::ldexp(std::frexp(r, &exponent), static_cast<int>(bits(random) % 40) - 30);
+    const int32_t d = 1 + static_cast<int32_t>(bits(random) % (i % 3 == 0 ? 1000 : 1u << 23));
+    ASSERT_EQ(scene_column(r, d), nearest((focal * r) / d + centre_x)) << r << " / " << d;
+    ASSERT_EQ(scene_row(r, d), nearest(-((focal * r) / d) + centre_y)) << r << " / " << d;
+  }
+  EXPECT_GT(checked, 1000000);
+}
+
+// The depth around every half-integer and integer it can round from, for zeros, the smallest
+// floats and values past the shortcut's limit.
+TEST_F(Scene, DepthEqualsTheExtendedRoundingEverywhere) {
+  const Real focal = 256.0f;
+  std::vector<float> values;
+  for (int twice = -1200; twice <= 1200; ++twice) {
+    float rz = static_cast<float>(256.0 - twice / 2.0);
+    for (int i = 0; i < 3; ++i)
+      rz = std::nextafter(rz, -std::numeric_limits<float>::infinity());
+    for (int i = 0; i < 7; ++i, rz = std::nextafter(rz, std::numeric_limits<float>::infinity()))
+      values.push_back(rz);
+  }
+  for (int e = -149; e <= 127; ++e) {
+    values.push_back(std::ldexp(1.0f, e));
+    values.push_back(-std::ldexp(1.0f, e));
+    values.push_back(std::ldexp(1.5f, e - 1));
+  }
+  for (float v : {0.0f, -0.0f, 4095.5f, 4096.0f, -4096.0f, 4095.999f, 1e9f, -1e9f,
+                  std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::denorm_min()})
+    values.push_back(v);
+  for (float rz : values)
+    ASSERT_EQ(scene_depth(rz), nearest(focal - rz)) << rz;
+}
+
+// scene_init starts the wobble and the turns afresh: nothing remembered from before it decides
+// a later copy.
+TEST_F(Scene, InitForgetsTheRememberedWobbleAndTurns) {
+  grow_first_frame(1);
+  const std::vector<Line> first = lines;
+  wobble_x = 99;  // stale, as another run (or a caller) could have left it
+  wobble_z = 7.0f;
+  scene_init();
+  lines.clear();
+  grow_first_frame(1);
+  EXPECT_EQ(wobble_x, 2);
+  EXPECT_EQ(wobble_z, 2.0f);
+  EXPECT_EQ(lines, first);
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 //   wobble_survey [threads]
 
 #include <atomic>
-#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
-#include "demo/real.h"
-#include "demo/trig.h"
+#include "exact/bit_cast.h"
+#include "exact/real.h"
+#include "exact/trig.h"
 
 namespace {
 
@@ -54,12 +54,12 @@ int main(int argc, char **argv) {
       uint64_t seen = 0;
       for (uint64_t ticks = first; ticks < end; ++ticks) {
         const float t = wobble_time(static_cast<uint32_t>(ticks));
-        if (std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(previous)) continue;
+        if (tw::bit_cast<uint32_t>(t) == tw::bit_cast<uint32_t>(previous)) continue;
         previous = t;
         ++seen;
         const Wobble a = wobble(t, true), b = wobble(t, false);
         if (a.x != b.x || a.y != b.y ||
-            std::bit_cast<uint32_t>(a.z) != std::bit_cast<uint32_t>(b.z)) {
+            tw::bit_cast<uint32_t>(a.z) != tw::bit_cast<uint32_t>(b.z)) {
           ++differing;
           std::printf("ticks %" PRIu64 " (t %.9g): %d %d %a against %d %d %a\n", ticks, t, a.x, a.y,
                       static_cast<double>(a.z), b.x, b.y, static_cast<double>(b.z));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/main.h"
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 #include "present/convert.h"

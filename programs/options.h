@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
-// What a user may ask of demo-windowed and demo-fullscreen on the command line. All zero is the
-// demo as it always ran: unpaced, opened at its own size.
-struct DemoOptions {
-  int32_t fps;   // at most this many frames a second; 0: as fast as the machine allows
-  int32_t zoom;  // the window menu's zoom (1, 2 or 4) applied right after the open; 0: none
-};
+#include "demo/main.h"
+
+// The command line of demo-windowed and demo-fullscreen: what a user may ask of them comes out
+// as the demo's options (DemoOptions, demo/main.h).
 
 inline constexpr int32_t kMaxFps = 1000;
 

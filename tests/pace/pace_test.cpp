@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/pace.h"
+#include "pace/pace.h"
 #include "platform/headless/headless.h"
 #include "tests/support/headless_log.h"
 

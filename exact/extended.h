@@ -19,6 +19,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "exact/bit_cast.h"
+#include "exact/words.h"
+
 #if !defined(__SIZEOF_INT128__)
 #error "the software extended type needs unsigned __int128 (64-bit targets, wasm32)"
 #endif
@@ -54,9 +57,6 @@ inline constexpr Extended kExtendedDefaultNan =
     extended_from_bits(uint64_t{3} << 62, kExtendedSign | kExtendedTop);
 
 namespace extended_detail {
-
-// GCC and Clang have it on every 64-bit target and on wasm32.
-__extension__ typedef unsigned __int128 Wide;
 
 // Widens an IEEE binary format (kFraction stored fraction bits, kExponent exponent bits) exactly.
 template <int kFraction, int kExponent>
@@ -186,26 +186,6 @@ constexpr Extended out_of_range(uint16_t sign, int32_t exponent) {
   return extended_from_bits(high, sign | static_cast<uint16_t>(exponent));
 }
 
-// The 128-bit product of two 64-bit words from four 32-bit products: WebAssembly has no
-// multiplication giving the high word, and its library call multiplies 128 by 128 bits.
-constexpr void multiply_halves(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
-  const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p10 = a1 * b0, p01 = a0 * b1, p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + (p10 & 0xFFFFFFFFu) + (p01 & 0xFFFFFFFFu);
-  high = p11 + (p10 >> 32) + (p01 >> 32) + (middle >> 32);
-  low = (middle << 32) | (p00 & 0xFFFFFFFFu);
-}
-
-constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &low) {
-#if defined(__wasm__)
-  multiply_halves(a, b, high, low);
-#else
-  const Wide product = Wide{a} * b;  // one instruction, or two, on 64-bit processors
-  high = static_cast<uint64_t>(product >> 64);
-  low = static_cast<uint64_t>(product);
-#endif
-}
-
 // divide_wide's way for a divisor of more than 32 bits: two 32-bit digits from 64-bit hardware
 // divisions, each estimate corrected (the shape of Knuth's algorithm D). Out of line: the
 // scene's divisors (widened int32s and short constants) all take the short way.
@@ -249,11 +229,10 @@ constexpr void multiply_words(uint64_t a, uint64_t b, uint64_t &high, uint64_t &
 
 }  // namespace extended_detail
 
-// __builtin_bit_cast, not std::bit_cast: the C++ library of Debian's emscripten lacks the latter.
 constexpr Extended::Extended(float value)
-    : Extended(extended_detail::widen<23, 8>(__builtin_bit_cast(uint32_t, value))) {}
+    : Extended(extended_detail::widen<23, 8>(tw::bit_cast<uint32_t>(value))) {}
 constexpr Extended::Extended(double value)
-    : Extended(extended_detail::widen<52, 11>(__builtin_bit_cast(uint64_t, value))) {}
+    : Extended(extended_detail::widen<52, 11>(tw::bit_cast<uint64_t>(value))) {}
 constexpr Extended::Extended(int32_t value)
     : Extended(extended_detail::from_magnitude(
           value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value),
@@ -266,7 +245,6 @@ constexpr Extended operator-(Extended a) {
 }
 
 [[gnu::always_inline]] constexpr Extended operator+(Extended a, Extended b) {
-  using extended_detail::Wide;
   uint32_t ea = a.sign_exponent & kExtendedTop, eb = b.sign_exponent & kExtendedTop;
   if (ea == kExtendedTop || eb == kExtendedTop) [[unlikely]]
     return extended_detail::special_value(
@@ -276,7 +254,7 @@ constexpr Extended operator-(Extended a) {
   // The larger magnitude first, so that a difference never goes negative. Plain selections,
   // which the compiler may branch on: masks that keep the code branch-free measured slower in
   // the scene, as did masks choosing between the sum and the difference below.
-  const bool swap = (Wide{eb} << 64 | b.significand) > (Wide{ea} << 64 | a.significand);
+  const bool swap = (Uint128{eb} << 64 | b.significand) > (Uint128{ea} << 64 | a.significand);
   const Extended big = swap ? b : a;
   const Extended small = extended_from_bits(swap ? a.significand : b.significand, 0);
   const uint32_t e_big = swap ? eb : ea, d = e_big - (swap ? ea : eb);
@@ -343,10 +321,13 @@ constexpr Extended operator-(Extended a) {
   // Two of 32 bits or fewer (widened floats and int32s, and their products with each other)
   // make a high word of one 64-bit product and a zero low word.
   uint64_t high = 0, low = 0;
-  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0)
+  if (((a.significand | b.significand) & 0xFFFFFFFFu) == 0) {
     high = (a.significand >> 32) * (b.significand >> 32);
-  else
-    extended_detail::multiply_words(a.significand, b.significand, high, low);
+  } else {
+    const Product64 product = mul_64x64(a.significand, b.significand);
+    high = product.hi;
+    low = product.lo;
+  }
   const uint32_t shift = static_cast<uint32_t>(high >> 63) ^ 1;
   high = (high << shift) | ((low >> 63) & shift);
   low <<= shift;
@@ -389,11 +370,11 @@ constexpr bool operator==(Extended a, Extended b) {
 }
 
 constexpr float to_float(Extended value) {
-  return __builtin_bit_cast(float, static_cast<uint32_t>(extended_detail::narrow<23, 8>(value)));
+  return tw::bit_cast<float>(static_cast<uint32_t>(extended_detail::narrow<23, 8>(value)));
 }
 
 constexpr double to_double(Extended value) {
-  return __builtin_bit_cast(double, extended_detail::narrow<52, 11>(value));
+  return tw::bit_cast<double>(extended_detail::narrow<52, 11>(value));
 }
 
 // Round to nearest, ties to even, into 32 bits; out of range (NaNs and infinities included) the

@@ -4,8 +4,9 @@
 // arithmetic could keep excess precision on the x87): the same list everywhere. The MPFR tests
 // check the same list.
 
-#include <bit>
 #include <cstdint>
+
+#include "exact/bit_cast.h"
 
 inline constexpr int kDigestArguments = 200000;
 
@@ -16,9 +17,9 @@ inline double digest_argument(uint64_t &state, int i) {
   if (i % 2 == 0) {
     const uint64_t exponent = 1023 - 27 + (state >> 7) % 47;
     const uint64_t sign = (state >> 5 & 1) << 63;
-    return std::bit_cast<double>(sign | (exponent << 52) | (state >> 12));
+    return tw::bit_cast<double>(sign | (exponent << 52) | (state >> 12));
   }
   const uint32_t bits = static_cast<uint32_t>(state >> 32);
   const uint32_t exponent = 127 - 20 + (bits >> 8) % 23;
-  return std::bit_cast<float>((bits & 0x80000000u) | (exponent << 23) | (bits & 0x7FFFFFu));
+  return tw::bit_cast<float>((bits & 0x80000000u) | (exponent << 23) | (bits & 0x7FFFFFu));
 }

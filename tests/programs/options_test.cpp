@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/options.h"
+#include "programs/options.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
-#include "demo/trig.h"
-#include "demo/trig_detail.h"
-#include "tests/scene/trig_arguments.h"
-#include "tests/trig/reference.h"
+#include "exact/bit_cast.h"
+#include "exact/trig.h"
+#include "exact/trig_detail.h"
+#include "tests/exact/reference.h"
+#include "tests/exact/trig_arguments.h"
 
 namespace {
 
 uint64_t bits_of(double x) {
-  return std::bit_cast<uint64_t>(x);
+  return tw::bit_cast<uint64_t>(x);
 }
 
 // Counts the arguments where exact_sin or exact_cos is not MPFR's value, printing the first few.
@@ -173,7 +173,7 @@ TEST(TrigRandom, MatchesTheReference) {
   EXPECT_EQ(mismatches(arguments), 0);
 }
 
-// The list whose digest the scene's tests compare on every platform.
+// The list whose digest trig_digest_test.cpp compares on every platform.
 TEST(TrigRandom, TheCrossPlatformListMatchesTheReference) {
   uint64_t state = 1;
   std::vector<double> arguments;

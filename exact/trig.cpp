@@ -1,12 +1,13 @@
-#include "demo/trig.h"
+#include "exact/trig.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "demo/trig_detail.h"
-#include "demo/wide.h"
+#include "exact/bit_cast.h"
+#include "exact/trig_detail.h"
+#include "exact/wide.h"
 
 // How it works. |x| = m * 2^(e - 52) is placed exactly in a fixed-point number with 192 fraction
 // bits, and the nearest multiple k of pi/2 is taken off: y = |x| - k pi/2 with |y| <= pi/4. With
@@ -184,7 +185,7 @@ struct Argument {
 };
 
 Argument decompose(double x) {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = tw::bit_cast<uint64_t>(x);
   return {(bits & kSignBit) != 0, static_cast<int>((bits >> kMantissaBits) & 0x7FF) - kExponentBias,
           (bits & kMantissaMask) | (uint64_t{1} << kMantissaBits)};
 }
@@ -202,7 +203,7 @@ Rounded sine_of_quadrant(double x, bool cosine, const InverseFactorials<N, Count
   Rounded result{};
   if (wide_is_zero(r.magnitude)) {
     // Not reached: no double here is a multiple of pi/2.
-    result = {of_cosine ? std::bit_cast<uint64_t>(1.0) : 0, true};
+    result = {of_cosine ? tw::bit_cast<uint64_t>(1.0) : 0, true};
   } else {
     result = evaluate<N, F, Count, Series>(r, of_cosine, table);
   }
@@ -223,7 +224,7 @@ double trig(double x, bool cosine) {
   const Argument a = decompose(x);
   if (a.exponent == 0x7FF - kExponentBias) {
     if ((a.mantissa & kMantissaMask) != 0)
-      return std::bit_cast<double>(std::bit_cast<uint64_t>(x) | (uint64_t{1} << 51));
+      return tw::bit_cast<double>(tw::bit_cast<uint64_t>(x) | (uint64_t{1} << 51));
     return std::numeric_limits<double>::quiet_NaN();
   }
   // Below 2^-26, x^3/6 is under half a unit of x, and below 2^-27 x^2/2 is under half a unit
@@ -232,7 +233,7 @@ double trig(double x, bool cosine) {
   if (a.exponent >= kTrigExponentLimit) return cosine ? std::cos(x) : std::sin(x);
   Rounded r = sine_of_quadrant_at(x, cosine, kNarrowLimbs);
   if (!r.decided) r = sine_of_quadrant_at(x, cosine, kWideLimbs);
-  return std::bit_cast<double>(r.bits);
+  return tw::bit_cast<double>(r.bits);
 }
 
 }  // namespace
@@ -247,5 +248,5 @@ double exact_cos(double x) {
 
 TrigTry trig_try(double x, bool cosine, int limbs) {
   const Rounded r = sine_of_quadrant_at(x, cosine, limbs);
-  return {std::bit_cast<double>(r.bits), r.decided};
+  return {tw::bit_cast<double>(r.bits), r.decided};
 }

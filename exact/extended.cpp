@@ -1,7 +1,7 @@
 // Built where the compiler has unsigned __int128; 32-bit x86 computes with the x87 itself.
 #if defined(__SIZEOF_INT128__)
 
-#include "demo/extended.h"
+#include "exact/extended.h"
 
 // The operands the inline paths leave out: zeros in products and quotients, infinities and
 // NaNs.

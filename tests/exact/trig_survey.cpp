@@ -4,7 +4,6 @@
 // scene's stored values are worked out with both. A survey, not a test: it takes a while.
 //   trig_survey [threads]
 
-#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -14,15 +13,16 @@
 #include <thread>
 #include <vector>
 
-#include "demo/scene.h"
-#include "demo/trig.h"
-#include "tests/trig/reference.h"
+#include "demo/main.h"
+#include "exact/bit_cast.h"
+#include "exact/trig.h"
+#include "tests/exact/reference.h"
 
 namespace {
 
 // Distance in units in the last place between two finite doubles of the same sign.
 int64_t ulps_apart(double a, double b) {
-  const int64_t d = static_cast<int64_t>(std::bit_cast<uint64_t>(a) - std::bit_cast<uint64_t>(b));
+  const int64_t d = static_cast<int64_t>(tw::bit_cast<uint64_t>(a) - tw::bit_cast<uint64_t>(b));
   return d < 0 ? -d : d;
 }
 
@@ -56,13 +56,13 @@ std::mutex print_lock;
 bool compare(Tally &tally, double x, bool cosine) {
   ++tally.calls;
   const double a = library(x, cosine), b = exact(x, cosine);
-  if (std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b)) return false;
+  if (tw::bit_cast<uint64_t>(a) == tw::bit_cast<uint64_t>(b)) return false;
   ++tally.differing[cosine];
   const int64_t ulps = ulps_apart(a, b);
   tally.worst_ulps = ulps > tally.worst_ulps ? ulps : tally.worst_ulps;
   const double want = reference_trig(x, cosine);
-  tally.exact_wrong += std::bit_cast<uint64_t>(b) != std::bit_cast<uint64_t>(want);
-  tally.library_wrong += std::bit_cast<uint64_t>(a) != std::bit_cast<uint64_t>(want);
+  tally.exact_wrong += tw::bit_cast<uint64_t>(b) != tw::bit_cast<uint64_t>(want);
+  tally.library_wrong += tw::bit_cast<uint64_t>(a) != tw::bit_cast<uint64_t>(want);
   if (static_cast<float>(a) != static_cast<float>(b)) ++tally.float_differing;
   return true;
 }
@@ -71,7 +71,7 @@ void survey_ticks(uint64_t first, uint64_t end, Tally &tally) {
   float previous = first == 0 ? -1.0f : scene_wobble_time(static_cast<uint32_t>(first - 1));
   for (uint64_t ticks = first; ticks < end; ++ticks) {
     const float t = scene_wobble_time(static_cast<uint32_t>(ticks));
-    if (std::bit_cast<uint32_t>(t) == std::bit_cast<uint32_t>(previous)) continue;
+    if (tw::bit_cast<uint32_t>(t) == tw::bit_cast<uint32_t>(previous)) continue;
     previous = t;
     ++tally.values;
     TrigCall calls[7];
@@ -83,7 +83,7 @@ void survey_ticks(uint64_t first, uint64_t end, Tally &tally) {
     const Wobble a = scene_wobble(
         t, [](double x) { return library(x, false); }, [](double x) { return library(x, true); });
     const Wobble b = scene_wobble(t, exact_sin, exact_cos);
-    if (a.x != b.x || a.y != b.y || std::bit_cast<uint32_t>(a.z) != std::bit_cast<uint32_t>(b.z)) {
+    if (a.x != b.x || a.y != b.y || tw::bit_cast<uint32_t>(a.z) != tw::bit_cast<uint32_t>(b.z)) {
       ++tally.wobble_differing;
       const std::lock_guard<std::mutex> hold(print_lock);
       std::printf("ticks %" PRIu64 ": wobble (%d, %d, %a) with the library, (%d, %d, %a) exact\n",
@@ -96,7 +96,7 @@ void survey_ticks(uint64_t first, uint64_t end, Tally &tally) {
 // scene can take apart from those within 2^-10 of 0.
 void survey_floats(uint64_t first, uint64_t end, Tally &tally) {
   for (uint64_t bits = first; bits < end; ++bits) {
-    const float f = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    const float f = tw::bit_cast<float>(static_cast<uint32_t>(bits));
     const float magnitude = std::fabs(f);
     if (magnitude < 0x1p-10f || magnitude > (std::signbit(f) ? 2.25f : 8.5f)) continue;
     ++tally.values;

@@ -7,34 +7,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "exact/words.h"
+
 template <int N>
 struct Wide {
   uint64_t limb[N];
 };
-
-struct Product64 {
-  uint64_t lo, hi;
-};
-
-// The 128-bit product from 32-bit halves, for targets without a 128-bit integer (i686).
-constexpr Product64 mul_64x64_portable(uint64_t a, uint64_t b) {
-  const uint64_t a_lo = a & 0xFFFFFFFFu, a_hi = a >> 32;
-  const uint64_t b_lo = b & 0xFFFFFFFFu, b_hi = b >> 32;
-  const uint64_t ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
-  // The middle column cannot overflow: each term is below 2^64 - 2^33 + 1 after the shifts.
-  const uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-  return {(middle << 32) | (ll & 0xFFFFFFFFu), hh + (lh >> 32) + (hl >> 32) + (middle >> 32)};
-}
-
-constexpr Product64 mul_64x64(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ using U128 = unsigned __int128;
-  const U128 p = static_cast<U128>(a) * b;
-  return {static_cast<uint64_t>(p), static_cast<uint64_t>(p >> 64)};
-#else
-  return mul_64x64_portable(a, b);
-#endif
-}
 
 // a + b + carry into sum; returns the carry out.
 constexpr uint64_t add_carry(uint64_t a, uint64_t b, uint64_t carry, uint64_t &sum) {
@@ -167,13 +145,12 @@ constexpr Wide<N> wide_mul(const Wide<N> &a, const Wide<N> &b) {
 #if defined(__SIZEOF_INT128__)
   // The fast path's width, with the carries left to the 128-bit type: the same top half.
   if constexpr (N == 2) {
-    __extension__ using U128 = unsigned __int128;
-    const U128 ll = static_cast<U128>(a.limb[0]) * b.limb[0];
-    const U128 lh = static_cast<U128>(a.limb[0]) * b.limb[1];
-    const U128 hl = static_cast<U128>(a.limb[1]) * b.limb[0];
-    const U128 hh = static_cast<U128>(a.limb[1]) * b.limb[1];
-    const U128 middle = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
-    const U128 high = hh + (lh >> 64) + (hl >> 64) + (middle >> 64);
+    const Uint128 ll = static_cast<Uint128>(a.limb[0]) * b.limb[0];
+    const Uint128 lh = static_cast<Uint128>(a.limb[0]) * b.limb[1];
+    const Uint128 hl = static_cast<Uint128>(a.limb[1]) * b.limb[0];
+    const Uint128 hh = static_cast<Uint128>(a.limb[1]) * b.limb[1];
+    const Uint128 middle = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
+    const Uint128 high = hh + (lh >> 64) + (hl >> 64) + (middle >> 64);
     return {{static_cast<uint64_t>(high), static_cast<uint64_t>(high >> 64)}};
   }
 #endif

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "demo/extended.h"
+#include "exact/extended.h"
 
 // The software extended type: a table of edge cases with the x87's answers, which runs on every
 // machine, and where the x87 is at hand a comparison with it on operands built to sit on and
@@ -33,10 +33,10 @@ testing::AssertionResult same_bits(Extended got, Extended want) {
 }
 
 uint32_t float_bits(float f) {
-  return std::bit_cast<uint32_t>(f);
+  return tw::bit_cast<uint32_t>(f);
 }
 uint64_t double_bits(double d) {
-  return std::bit_cast<uint64_t>(d);
+  return tw::bit_cast<uint64_t>(d);
 }
 
 // One of the four operations, named by its sign; the same for the software type and the x87's.
@@ -130,13 +130,13 @@ TEST(Extended, ConversionsIn) {
       {-0.0, bits(0, kExtendedSign)},
       {1.0f, bits(kOne, kExtendedBias)},
       {-1.5, bits(kOne | kOne >> 1, kExtendedSign | kExtendedBias)},
-      {std::bit_cast<float>(1u), bits(kOne, kExtendedBias - 149)},
-      {std::bit_cast<float>(0x00600000u), bits(kOne | kOne >> 1, kExtendedBias - 127)},
-      {std::bit_cast<double>(uint64_t{1}), bits(kOne, kExtendedBias - 1074)},
+      {tw::bit_cast<float>(1u), bits(kOne, kExtendedBias - 149)},
+      {tw::bit_cast<float>(0x00600000u), bits(kOne | kOne >> 1, kExtendedBias - 127)},
+      {tw::bit_cast<double>(uint64_t{1}), bits(kOne, kExtendedBias - 1074)},
       {DBL_MAX, bits(kAllOnes << 11, kExtendedBias + 1023)},
-      {-std::bit_cast<double>(0x7FF0000000000000u), bits(kOne, kExtendedSign | kExtendedTop)},
+      {-tw::bit_cast<double>(0x7FF0000000000000u), bits(kOne, kExtendedSign | kExtendedTop)},
       // A signalling NaN arrives quiet, its payload kept.
-      {std::bit_cast<float>(0x7F800001u), bits(0xC000010000000000u, kExtendedTop)},
+      {tw::bit_cast<float>(0x7F800001u), bits(0xC000010000000000u, kExtendedTop)},
       {int32_t{0}, bits(0, 0)},
       {int32_t{-1}, bits(kOne, kExtendedSign | kExtendedBias)},
       {INT32_MIN, bits(kOne, kExtendedSign | (kExtendedBias + 31))},
@@ -239,8 +239,8 @@ TEST(Extended, ProductFromHalves) {
   std::mt19937_64 rng{7};
   for (int i = 0; i < 100000; ++i) {
     const uint64_t a = i == 0 ? kAllOnes : rng() >> (rng() % 64), b = i == 0 ? kAllOnes : rng();
-    uint64_t high = 0, low = 0;
-    extended_detail::multiply_halves(a, b, high, low);
+    const Product64 product = mul_64x64_portable(a, b);
+    const uint64_t high = product.hi, low = product.lo;
     const Wide want = Wide{a} * b;
     ASSERT_EQ(high, static_cast<uint64_t>(want >> 64)) << std::hex << a << " " << b;
     ASSERT_EQ(low, static_cast<uint64_t>(want)) << std::hex << a << " " << b;
@@ -484,9 +484,9 @@ TEST_F(AgainstX87, ConversionsOut) {
 TEST_F(AgainstX87, ConversionsIn) {
   for (int i = 0; i < kSamples; ++i) {
     const uint64_t r = random();
-    const float f = std::bit_cast<float>(static_cast<uint32_t>(i % 4 == 0 ? r & 0x807FFFFF : r));
-    const double d = std::bit_cast<double>(i % 4 == 1 ? r & 0x800FFFFFFFFFFFFFu
-                                                      : (i % 4 == 2 ? r | 0x7FF0000000000000u : r));
+    const float f = tw::bit_cast<float>(static_cast<uint32_t>(i % 4 == 0 ? r & 0x807FFFFF : r));
+    const double d = tw::bit_cast<double>(i % 4 == 1 ? r & 0x800FFFFFFFFFFFFFu
+                                                     : (i % 4 == 2 ? r | 0x7FF0000000000000u : r));
     const int32_t n = static_cast<int32_t>(r >> below(32));
     const uint32_t u = static_cast<uint32_t>(r >> 32 >> below(32));
     EXPECT_TRUE(same_bits(Extended{f}, from_x87(f)));

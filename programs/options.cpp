@@ -1,22 +1,11 @@
-#include "demo/options.h"
+#include "programs/options.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "present/decimal.h"
 
-// A plain decimal number from 0 to limit, nothing else.
-bool parse_number(const char *text, int32_t limit, int32_t &value) {
-  if (*text == '\0') return false;
-  int64_t number = 0;
-  for (const char *c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    number = number * 10 + (*c - '0');
-    if (number > limit) return false;
-  }
-  value = static_cast<int32_t>(number);
-  return true;
-}
+namespace {
 
 void write_usage(const char *program, bool zoom_offered, const char *problem, char *message,
                  int32_t size) {
@@ -70,17 +59,19 @@ OptionsVerdict options_parse(int argc, const char *const *argv, const char *prog
       }
       value = argv[++i];
     }
+    uint32_t number = 0;
     if (std::strcmp(name, "--fps") == 0) {
-      if (!parse_number(value, kMaxFps, options.fps)) {
+      if (decimal_parse(value, kMaxFps, number)) {
+        options.fps = static_cast<int32_t>(number);
+      } else {
         std::snprintf(problem, sizeof problem, "%s: --fps takes a whole number from 0 to %d",
                       program, kMaxFps);
       }
     } else {
-      int32_t zoom = 0;
-      if (!parse_number(value, 4, zoom) || (zoom != 1 && zoom != 2 && zoom != 4)) {
+      if (!decimal_parse(value, 4, number) || (number != 1 && number != 2 && number != 4)) {
         std::snprintf(problem, sizeof problem, "%s: --zoom takes 1, 2 or 4", program);
       }
-      options.zoom = zoom;
+      options.zoom = static_cast<int32_t>(number);
     }
   }
   if (problem[0] == '\0') return OptionsVerdict::kRun;

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 
-#include "demo/trig.h"
-#include "tests/scene/trig_arguments.h"
+#include "exact/bit_cast.h"
+#include "exact/trig.h"
+#include "tests/exact/trig_arguments.h"
 
 // The sine and cosine are integer arithmetic only, so every platform must give the same bits;
-// the digest was taken on x86-64, where the values are checked against MPFR (tests/trig). This
+// the digest was taken on x86-64, where the values are checked against MPFR (trig_test.cpp). This
 // binary also runs on the cross builds, without MPFR.
 namespace {
 
 uint64_t mix(uint64_t digest, double value) {
-  return (digest ^ std::bit_cast<uint64_t>(value)) * 0x100000001b3u;
+  return (digest ^ tw::bit_cast<uint64_t>(value)) * 0x100000001b3u;
 }
 
 TEST(Trig, SameBitsOnEveryPlatform) {

@@ -1,4 +1,4 @@
-#include "demo/pace.h"
+#include "pace/pace.h"
 
 #include "platform/win32.h"
 

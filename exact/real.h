@@ -48,7 +48,7 @@ inline int32_t nearest(Real value) {
 
 #else
 
-#include "demo/extended.h"
+#include "exact/extended.h"
 
 // to_float, to_double and nearest come with the type.
 using Real = Extended;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "demo/wide.h"
+#include "exact/wide.h"
 
 // Arguments with |x| below 2^kTrigExponentLimit are reduced exactly enough; see trig.cpp.
 inline constexpr int kTrigExponentLimit = 20;

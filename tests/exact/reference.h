@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "demo/real.h"
+#include "exact/real.h"
 
 // The correctly rounded sin x (or cos x), subnormals rounded as a double rounds them.
 inline double reference_trig(double x, bool cosine) {
