@@ -8,6 +8,7 @@
 #include <tarnweave/present/convert.h>
 #include <tarnweave/present/input.h>
 #include <tarnweave/present/presenter.h>
+#include <tarnweave/version.h>
 
 static int failures = 0;
 
@@ -53,5 +54,15 @@ int main(void) {
   expect(screen_text()[0] == '\0' && screen_wheel() == 0, "nothing typed or turned");
   screen_set_close_reported(1);
   expect(screen_close_requested() == 0, "no close asked for yet");
+
+  // The version macros agree with each other and with the package that was found.
+  char version[32];
+  snprintf(version, sizeof version, "%d.%d.%d", TARNWEAVE_VERSION_MAJOR, TARNWEAVE_VERSION_MINOR,
+           TARNWEAVE_VERSION_PATCH);
+  expect(strcmp(version, TARNWEAVE_VERSION) == 0, "TARNWEAVE_VERSION is major.minor.patch");
+#ifdef TW_EXPECTED_VERSION
+  expect(strcmp(TARNWEAVE_VERSION, TW_EXPECTED_VERSION) == 0,
+         "TARNWEAVE_VERSION is the package's version");
+#endif
   return failures == 0 ? 0 : 1;
 }
