@@ -1,17 +1,20 @@
 # Tarnweave as a library for other programs: the drawing library, the converters and one target
 # per presenter, named Tarnweave::* in this build as in the installed package, and the install
 # rules that put headers, static libraries, programs, a CMake package and pkg-config files under
-# the prefix. Included by the root once every library and program is defined.
+# the prefix, and the packages cpack makes of them. Included by the root once every library and
+# program is defined.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(TW_PACKAGE_VERSION 0.1.0)
+# The one version: the project's, which the CMake package, the pkg-config files, the packages
+# and the header <tarnweave/version.h> all carry.
+set(TW_PACKAGE_VERSION ${PROJECT_VERSION})
 
 # The public headers, as a user includes them: <tarnweave/draw/line.h>. This build gets a copy of
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
-                      present/presenter.h present/convert.h)
+                      present/presenter.h present/input.h present/convert.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
 endif()
@@ -19,21 +22,32 @@ set(tw_staged_include ${CMAKE_BINARY_DIR}/include)
 foreach(header IN LISTS tw_public_headers)
   configure_file(${CMAKE_SOURCE_DIR}/${header} ${tw_staged_include}/tarnweave/${header} COPYONLY)
 endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${tw_staged_include}/tarnweave/version.h
+               @ONLY)
 
 # What a user links: the libraries under their package names, each bringing its headers; the
 # drawing library's headers need C++20 (std::span).
-set(tw_public_libraries tw_draw tw_convert tw_present_display tw_present_windowed
-                        tw_present_fullscreen tw_present_capture)
-foreach(library IN LISTS tw_public_libraries)
+set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display
+                        tw_present_windowed tw_present_fullscreen tw_present_capture)
+# Position-independent, so that a user can put them into a shared library of their own.
+foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl tw_png_stored)
   if(TARGET ${library})
     target_include_directories(
       ${library} INTERFACE $<BUILD_INTERFACE:${tw_staged_include}>
                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    set_target_properties(${library} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
 endforeach()
+# The SDL2 platform's interfaces have virtual functions, whose type information needs the C++
+# runtime: a program linked by the C compiler gets it named.
+if(TARGET tw_platform_sdl)
+  target_link_libraries(tw_platform_sdl INTERFACE $<$<NOT:$<LINK_LANGUAGE:CXX>>:stdc++>)
+endif()
 target_compile_features(tw_draw INTERFACE cxx_std_20)
 set_target_properties(tw_draw PROPERTIES EXPORT_NAME draw OUTPUT_NAME tarnweave-draw)
 set_target_properties(tw_convert PROPERTIES EXPORT_NAME convert OUTPUT_NAME tarnweave-convert)
+set_target_properties(tw_present_input PROPERTIES EXPORT_NAME present_input
+                                                  OUTPUT_NAME tarnweave-present-input)
 add_library(Tarnweave::draw ALIAS tw_draw)
 add_library(Tarnweave::convert ALIAS tw_convert)
 
@@ -52,8 +66,8 @@ foreach(kind IN ITEMS windowed fullscreen)
   set_target_properties(tw_present_${kind} PROPERTIES EXPORT_NAME present_${kind}
                                                       OUTPUT_NAME tarnweave-${kind})
   add_library(tw_${kind} INTERFACE)
-  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display tw_convert
-                                             ${platform})
+  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display
+                                             tw_present_input tw_convert ${platform})
   set_target_properties(tw_${kind} PROPERTIES EXPORT_NAME ${kind})
   add_library(Tarnweave::${kind} ALIAS tw_${kind})
   list(APPEND tw_presenters tw_${kind} tw_present_${kind})
@@ -75,8 +89,37 @@ if(TARGET tw_present_capture)
   list(APPEND tw_presenters tw_present_capture)
 endif()
 
-# Installing is for the native builds; the Windows programs are copied as they are.
-if(WIN32 OR EMSCRIPTEN)
+# What every package carries, and says of itself.
+set(CPACK_PACKAGE_NAME tarnweave)
+set(CPACK_PACKAGE_VENDOR "The Tarnweave developers")
+set(CPACK_PACKAGE_CONTACT "The Tarnweave developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "A software-rendered real-time graphics demo and its drawing library (MIT licence)")
+set(CPACK_PACKAGE_VERSION ${TW_PACKAGE_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+# The Windows package: the two programs, a short text on running them and the licence, in one
+# .zip (cpack --preset windows); nothing else of the Windows build is installed.
+if(WIN32)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/windows-readme.txt
+                 ${CMAKE_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/package/LICENSE.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  foreach(program IN ITEMS demo-windowed demo-fullscreen)
+    if(TARGET ${program})
+      install(TARGETS ${program} RUNTIME DESTINATION .)
+    endif()
+  endforeach()
+  install(FILES ${CMAKE_BINARY_DIR}/package/README.txt ${CMAKE_BINARY_DIR}/package/LICENSE.txt
+          DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+  include(CPack)
+  return()
+endif()
+# The page has no install rules.
+if(EMSCRIPTEN)
   return()
 endif()
 
@@ -85,10 +128,21 @@ foreach(header IN LISTS tw_public_headers)
   install(FILES ${CMAKE_SOURCE_DIR}/${header}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave/${folder})
 endforeach()
+install(FILES ${tw_staged_include}/tarnweave/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(tw_installed tw_draw tw_convert ${tw_presenters})
+set(tw_installed tw_draw tw_convert tw_present_input ${tw_presenters})
 if(TARGET tw_platform_sdl)
   list(APPEND tw_installed tw_platform_sdl)
+endif()
+# Without libpng the capture presenter writes through our own PNG writer, which goes with it.
+if(TARGET tw_present_capture)
+  get_target_property(tw_capture_links tw_present_capture LINK_LIBRARIES)
+  if(tw_png_stored IN_LIST tw_capture_links)
+    set_target_properties(tw_png_stored PROPERTIES OUTPUT_NAME tarnweave-png-stored)
+    list(APPEND tw_installed tw_png_stored)
+  endif()
 endif()
 install(TARGETS ${tw_installed} EXPORT TarnweaveTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -98,34 +152,83 @@ foreach(program IN ITEMS demo-windowed demo-fullscreen demo-capture)
   endif()
 endforeach()
 
-# The CMake package: find_package(Tarnweave) finds the presenters' own dependencies again.
+# The CMake package. Each component finds only its own dependencies: draw and convert need
+# none, windowed and fullscreen SDL2 (and Xlib and XRandR where the platform uses them) through
+# pkg-config, capture libpng where it was built with it. find_package(Tarnweave) without COMPONENTS asks for every component installed.
 set(tw_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnweave)
 install(EXPORT TarnweaveTargets NAMESPACE Tarnweave:: DESTINATION ${tw_cmake_dir})
-set(tw_config_dependencies)
+set(tw_components draw convert)
+foreach(kind IN ITEMS windowed fullscreen)
+  if(TARGET tw_${kind})
+    list(APPEND tw_components ${kind})
+  endif()
+endforeach()
+# The SDL2 platform's Xlib and XRandR of its own, where it was built with them.
+set(tw_sdl_x11 OFF)
 if(TARGET tw_platform_sdl)
-  string(APPEND tw_config_dependencies
-         "find_dependency(PkgConfig)\n"
-         "if(NOT TARGET PkgConfig::SDL2)\n"
-         "  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)\n"
-         "endif()\n")
-  # Xlib and XRandR of its own, where it was built with them.
   get_target_property(tw_platform_sdl_links tw_platform_sdl LINK_LIBRARIES)
   if("PkgConfig::TW_X11" IN_LIST tw_platform_sdl_links)
+    set(tw_sdl_x11 ON)
     set(tw_sdl_x11_requires " x11 xrandr")
-    string(APPEND tw_config_dependencies
-           "if(NOT TARGET PkgConfig::TW_X11)\n"
-           "  pkg_check_modules(TW_X11 REQUIRED IMPORTED_TARGET x11 xrandr)\n"
-           "endif()\n")
   endif()
 endif()
+set(tw_capture_png OFF)
 if(TARGET tw_present_capture)
-  string(APPEND tw_config_dependencies "find_dependency(PNG)\n")
+  list(APPEND tw_components capture)
+  if(NOT tw_png_stored IN_LIST tw_capture_links)
+    set(tw_capture_png ON)
+  endif()
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake @ONLY CONTENT [=[
-# Tarnweave: Tarnweave::draw, Tarnweave::convert and one target per presenter installed
-# (Tarnweave::windowed, Tarnweave::fullscreen, Tarnweave::capture); link exactly one presenter.
-include(CMakeFindDependencyMacro)
-@tw_config_dependencies@
+# Tarnweave @TW_PACKAGE_VERSION@ (MIT licence): Tarnweave::draw, Tarnweave::convert and one target
+# per presenter installed (Tarnweave::windowed, Tarnweave::fullscreen, Tarnweave::capture); link
+# exactly one presenter. Components: @tw_components@. A component that is not installed, or
+# whose dependencies are missing, is not found; so is one of another name.
+set(_tarnweave_installed @tw_components@)
+set(_tarnweave_asked ${Tarnweave_FIND_COMPONENTS})
+if(NOT _tarnweave_asked)
+  set(_tarnweave_asked ${_tarnweave_installed})
+  foreach(_tarnweave_component IN LISTS _tarnweave_asked)
+    set(Tarnweave_FIND_REQUIRED_${_tarnweave_component} TRUE)
+  endforeach()
+endif()
+foreach(_tarnweave_component IN LISTS _tarnweave_asked)
+  set(Tarnweave_${_tarnweave_component}_FOUND FALSE)
+  if(NOT _tarnweave_component IN_LIST _tarnweave_installed)
+    continue()
+  endif()
+  if(_tarnweave_component STREQUAL "windowed" OR _tarnweave_component STREQUAL "fullscreen")
+    find_package(PkgConfig QUIET)
+    if(PkgConfig_FOUND AND NOT TARGET PkgConfig::SDL2)
+      pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
+    endif()
+    if(PkgConfig_FOUND AND @tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11)
+      pkg_check_modules(TW_X11 QUIET IMPORTED_TARGET x11 xrandr)
+    endif()
+    if(NOT TARGET PkgConfig::SDL2 OR (@tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11))
+      continue()
+    endif()
+  elseif(_tarnweave_component STREQUAL "capture" AND @tw_capture_png@)
+    find_package(PNG QUIET)
+    if(NOT TARGET PNG::PNG)
+      continue()
+    endif()
+  endif()
+  set(Tarnweave_${_tarnweave_component}_FOUND TRUE)
+endforeach()
+foreach(_tarnweave_component IN LISTS _tarnweave_asked)
+  if(NOT Tarnweave_${_tarnweave_component}_FOUND AND Tarnweave_FIND_REQUIRED_${_tarnweave_component})
+    set(Tarnweave_FOUND FALSE)
+    if(_tarnweave_component IN_LIST _tarnweave_installed)
+      set(Tarnweave_NOT_FOUND_MESSAGE
+          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen; libpng for capture)")
+    else()
+      set(Tarnweave_NOT_FOUND_MESSAGE
+          "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
+    endif()
+    return()
+  endif()
+endforeach()
 include("${CMAKE_CURRENT_LIST_DIR}/TarnweaveTargets.cmake")
 ]=])
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TarnweaveConfigVersion.cmake
@@ -156,19 +259,32 @@ Cflags: -I${includedir}
   install(FILES ${CMAKE_BINARY_DIR}/package/${name}.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
-tw_pkg_config(tarnweave-draw "Tarnweave's software drawing into a 640 x 480 framebuffer (C++20)"
+tw_pkg_config(tarnweave-draw "Tarnweave's software drawing into images of any size (C++20)"
               "" tarnweave-draw)
 tw_pkg_config(tarnweave-convert "Tarnweave's framebuffer row converters" "" tarnweave-convert)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
-    # The SDL2 platform's interfaces have virtual functions, which need the C++ runtime even
-    # in a C program.
+    # The SDL2 platform's C++ runtime, for a C program (see above).
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
                   "tarnweave-convert sdl2${tw_sdl_x11_requires}"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-platform-sdl;stdc++")
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)
   tw_pkg_config(tarnweave-capture "Tarnweave's presenter that writes frames as PNG files"
-                libpng tarnweave-capture)
+                libpng "tarnweave-capture;tarnweave-present-input")
 endif()
+
+# The packages of the install: cpack --preset native makes a .deb (into /usr, its dependencies
+# read off the programs by dpkg-shlibdeps, the licence in share/doc/tarnweave) and a .tar.gz.
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The summary above is the description's first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "The programs demo-windowed, demo-fullscreen and demo-capture; the drawing library, the row
+converters and the presenters as static libraries with their headers, a CMake package and
+pkg-config files.")
+include(CPack)

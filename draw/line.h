@@ -10,3 +10,8 @@ void draw_line(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int
 // Adds the colour channel by channel, each channel saturating at 255.
 void draw_line_add(Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    uint32_t colour);
+
+// The same on a PixelView: the pixels of the same walk that land on the view, with the same
+// clipping at any size; an empty view draws nothing.
+void draw_line(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+void draw_line_add(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "draw/clip.h"
+#include "draw/surface.h"
 
 namespace {
 
@@ -20,14 +21,16 @@ struct SpriteClip {
   int64_t height;
 };
 
-bool clip_sprite(Framebuffer &framebuffer, int64_t x, int64_t y, std::span<const int32_t> sprite,
+template <class Surface>
+bool clip_sprite(const Surface &surface, int64_t x, int64_t y, std::span<const int32_t> sprite,
                  SpriteClip &clip) {
+  if (!surface_usable(surface)) return false;
   if (sprite.size() < kHeader) return false;
   const int64_t w = sprite[0];
   const int64_t h = sprite[1];
   if (w <= 0 || h <= 0) return false;
   if (static_cast<uint64_t>(w * h + kHeader) > sprite.size()) return false;
-  if (x > kScreenWidth - 1 || y > kScreenHeight - 1) return false;
+  if (x > surface.width - 1 || y > surface.height - 1) return false;
 
   int64_t cw = w;
   int64_t ch = h;
@@ -39,18 +42,18 @@ bool clip_sprite(Framebuffer &framebuffer, int64_t x, int64_t y, std::span<const
     if (ch <= 0) return false;
     y = 0;
   }
-  if (y + ch > kScreenHeight) ch = kScreenHeight - y;
+  if (y + ch > surface.height) ch = surface.height - y;
   if (x < 0) {
     c0 = -x;
     cw -= c0;
     if (cw <= 0) return false;
     x = 0;
   }
-  if (x + cw > kScreenWidth) cw = kScreenWidth - x;
+  if (x + cw > surface.width) cw = surface.width - x;
 
   clip.source = sprite.data() + kHeader + r0 * w + c0;
   clip.stride = w;
-  clip.target = framebuffer + y * kScreenWidth + x;
+  clip.target = surface_at(surface, static_cast<int32_t>(x), static_cast<int32_t>(y));
   clip.width = cw;
   clip.height = ch;
   return true;
@@ -58,14 +61,14 @@ bool clip_sprite(Framebuffer &framebuffer, int64_t x, int64_t y, std::span<const
 
 // One clipping, then plain loops: the rows are addressed by index so that no pointer is ever
 // formed past the last row of the sprite.
-template <class Write>
-void put(Framebuffer &framebuffer, int32_t x, int32_t y, std::span<const int32_t> sprite,
+template <class Surface, class Write>
+void put(const Surface &surface, int32_t x, int32_t y, std::span<const int32_t> sprite,
          Write write) {
   SpriteClip clip;
-  if (!clip_sprite(framebuffer, x, y, sprite, clip)) return;
+  if (!clip_sprite(surface, x, y, sprite, clip)) return;
   for (int64_t j = 0; j < clip.height; ++j) {
     const int32_t *source = clip.source + j * clip.stride;
-    uint32_t *target = clip.target + j * kScreenWidth;
+    uint32_t *target = clip.target + j * surface.pitch;
     for (int64_t i = 0; i < clip.width; ++i)
       write(target[i], static_cast<uint32_t>(source[i]));
   }
@@ -86,43 +89,72 @@ int32_t sprite_size(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return static_cast<int32_t>(count > kMax ? kMax : count);
 }
 
-void sprite_get(const Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                std::span<int32_t> sprite) {
-  if (!clip_span(x1, x2, kScreenWidth)) return;
-  if (!clip_span(y1, y2, kScreenHeight)) return;
+namespace {
+
+template <class Surface>
+void get(const Surface &surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+         std::span<int32_t> sprite) {
+  if (!surface_usable(surface)) return;
+  if (!clip_span(x1, x2, surface.width)) return;
+  if (!clip_span(y1, y2, surface.height)) return;
   const int32_t w = x2 - x1 + 1;
   const int32_t h = y2 - y1 + 1;
   if (static_cast<size_t>(w) * static_cast<size_t>(h) + kHeader > sprite.size()) return;
   sprite[0] = w;
   sprite[1] = h;
   int32_t *target = sprite.data() + kHeader;
-  const uint32_t *row = framebuffer + y1 * kScreenWidth + x1;
-  for (int32_t j = 0; j < h; ++j, row += kScreenWidth, target += w) {
+  const uint32_t *row = surface_at(surface, x1, y1);
+  for (int32_t j = 0; j < h; ++j, row += surface.pitch, target += w) {
     for (int32_t i = 0; i < w; ++i)
       target[i] = static_cast<int32_t>(row[i]);
   }
 }
 
+// Lambdas, each of its own type, so that every put is compiled with its store inline.
+constexpr auto store = [](uint32_t &pixel, uint32_t source) { pixel = source; };
+constexpr auto store_opaque = [](uint32_t &pixel, uint32_t source) {
+  if (source != 0) pixel = source;
+};
+constexpr auto store_blend = [](uint32_t &pixel, uint32_t source) {
+  if (source == 0) return;
+  // Unsigned channels: the same values as the signed split for any pixel with a zero top
+  // byte, and no overflow for one without.
+  const uint32_t red = ((source >> 16) + (pixel >> 16)) >> 1;
+  const uint32_t green = (((source >> 8) & 0xFFu) + ((pixel >> 8) & 0xFFu)) >> 1;
+  const uint32_t blue = ((source & 0xFFu) + (pixel & 0xFFu)) >> 1;
+  pixel = (red << 16) | (green << 8) | blue;
+};
+
+}  // namespace
+
+void sprite_get(const Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                std::span<int32_t> sprite) {
+  get(surface_of(framebuffer), x1, y1, x2, y2, sprite);
+}
+void sprite_get(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                std::span<int32_t> sprite) {
+  get(view, x1, y1, x2, y2, sprite);
+}
+
 void sprite_put(Framebuffer &framebuffer, int32_t x, int32_t y, std::span<const int32_t> sprite) {
-  put(framebuffer, x, y, sprite, [](uint32_t &pixel, uint32_t source) { pixel = source; });
+  put(surface_of(framebuffer), x, y, sprite, store);
+}
+void sprite_put(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
+  put(view, x, y, sprite, store);
 }
 
 void sprite_put_transparent(Framebuffer &framebuffer, int32_t x, int32_t y,
                             std::span<const int32_t> sprite) {
-  put(framebuffer, x, y, sprite, [](uint32_t &pixel, uint32_t source) {
-    if (source != 0) pixel = source;
-  });
+  put(surface_of(framebuffer), x, y, sprite, store_opaque);
+}
+void sprite_put_transparent(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
+  put(view, x, y, sprite, store_opaque);
 }
 
 void sprite_put_blend(Framebuffer &framebuffer, int32_t x, int32_t y,
                       std::span<const int32_t> sprite) {
-  put(framebuffer, x, y, sprite, [](uint32_t &pixel, uint32_t source) {
-    if (source == 0) return;
-    // Unsigned channels: the same values as the signed split for any pixel with a zero top
-    // byte, and no overflow for one without.
-    const uint32_t red = ((source >> 16) + (pixel >> 16)) >> 1;
-    const uint32_t green = (((source >> 8) & 0xFFu) + ((pixel >> 8) & 0xFFu)) >> 1;
-    const uint32_t blue = ((source & 0xFFu) + (pixel & 0xFFu)) >> 1;
-    pixel = (red << 16) | (green << 8) | blue;
-  });
+  put(surface_of(framebuffer), x, y, sprite, store_blend);
+}
+void sprite_put_blend(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
+  put(view, x, y, sprite, store_blend);
 }

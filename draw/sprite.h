@@ -40,4 +40,12 @@ void sprite_put_transparent(Framebuffer &framebuffer, int32_t x, int32_t y,
 // Black pixels leave the framebuffer; the others store the per-channel average, rounded down.
 void sprite_put_blend(Framebuffer &framebuffer, int32_t x, int32_t y,
                       std::span<const int32_t> sprite);
+
+// The same on a PixelView, clipped to its width and height; an empty view captures or draws
+// nothing.
+void sprite_get(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                std::span<int32_t> sprite);
+void sprite_put(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite);
+void sprite_put_transparent(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite);
+void sprite_put_blend(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite);
 #endif

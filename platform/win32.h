@@ -97,9 +97,65 @@ struct WNDCLASSA {
 #define WM_CLOSE 0x0010
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
-#define WM_KEYDOWN 0x0100
+#define WM_CONTEXTMENU 0x007B
 #define WM_SYSCOMMAND 0x0112
+
+// Input. Keys: wParam the virtual key; lParam bit 29 with Alt held, bit 30 when the key was
+// already down (a repeat), bit 31 on its release. WM_CHAR: wParam one UTF-16 code unit (the
+// stand-in's windows take characters as a Unicode window does). Mouse: lParam the client-area
+// position, x in the low 16 bits and y in the high 16, each signed; wParam the MK_* buttons
+// held; WM_MOUSEWHEEL's high word of wParam the signed turn in WHEEL_DELTA steps per notch and
+// its lParam the position on the screen. WM_CONTEXTMENU: wParam the window, lParam the screen
+// position (-1 for the keyboard's).
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F4 0x73
+#define VK_F10 0x79
+#define VK_F12 0x7B
+
+// System commands (WM_SYSCOMMAND's wParam, low four bits aside).
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
 
 #define SPI_GETSCREENSAVEACTIVE 0x0010
 #define SPI_SETSCREENSAVEACTIVE 0x0011

@@ -29,6 +29,8 @@
 #include <initializer_list>
 
 #include "present/decimal.h"
+#include "present/input.h"
+#include "present/input_state.h"
 #include "present/presenter.h"
 
 namespace {
@@ -91,18 +93,26 @@ void on_quit_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
+// A signal the program handles or ignores already stays the program's.
 void take_quit_signals() {
 #if defined(_WIN32)
-  for (const int signal_number : kQuitSignals)
-    signal(signal_number, on_quit_signal);
+  for (const int signal_number : kQuitSignals) {
+    const auto previous = signal(signal_number, on_quit_signal);
+    if (previous != SIG_DFL && previous != SIG_ERR) signal(signal_number, previous);
+  }
 #else
   struct sigaction action {};
   action.sa_handler = on_quit_signal;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : kQuitSignals)
     sigaddset(&action.sa_mask, signal_number);
-  for (const int signal_number : kQuitSignals)
-    sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : kQuitSignals) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
 #endif
 }
 
@@ -241,18 +251,25 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   return true;
 }
 
-int32_t screen_open(const char *, int32_t width, int32_t height) {
+int32_t screen_open(const char *title, int32_t width, int32_t height) {
+  // The same titles as the other presenters take, though none is shown.
+  if (title == nullptr || std::strlen(title) > 255) return 0;
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
   if (!state.configured && !settings_from_environment(state.settings)) return 0;
   take_quit_signals();
   state.width = width;
   state.height = height;
   state.frame = 0;
+  // Nothing is ever pressed; nothing takes the program's attention away either.
+  input_open(width, height, width, height, true);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   const CaptureSettings &settings = state.settings;
+  input_publish();
+  // Not open, no frame, or past the last frame with the close asked for: nothing is written.
+  if (state.width == 0 || pixels == nullptr || screen_close_requested() != 0) return 0;
   ++state.frame;
   if (state.frame >= settings.first_frame) {
     char path[4096];
@@ -265,6 +282,11 @@ int32_t screen_flip(const uint32_t *pixels) {
     }
   }
   if (state.frame >= settings.last_frame) {
+    // The program that answers the close ends itself.
+    if (input_close_reported()) {
+      input_request_close();
+      return 1;
+    }
     screen_close();
     std::exit(0);
   }
@@ -274,4 +296,7 @@ int32_t screen_flip(const uint32_t *pixels) {
 // Frames are written at their own size: there is nothing to zoom.
 void screen_zoom(int32_t) {}
 
-void screen_close() {}
+void screen_close() {
+  state.width = state.height = 0;
+  input_closed();
+}

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "present/input_state.h"
+
 namespace {
 
 using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
@@ -26,6 +28,10 @@ HMODULE load_ddraw() {
 }
 
 }  // namespace
+
+bool display_title_fits(const char *title) {
+  return title != nullptr && std::strlen(title) <= kMaxTitleBytes;
+}
 
 bool display_create(HMODULE &library, IDirectDraw *&ddraw) {
   library = load_ddraw();
@@ -52,6 +58,21 @@ void display_pump(HWND window) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  input_publish();
+}
+
+bool display_close_answered() {
+  if (!input_close_reported()) return false;
+  input_request_close();
+  return true;
+}
+
+bool display_menu_key_kept(WPARAM wparam, LPARAM lparam) {
+  return (wparam & 0xFFF0) == SC_KEYMENU && lparam != ' ' && !input_menu_button();
+}
+
+bool display_escape_ends(WPARAM wparam) {
+  return (wparam & 0xFF) == VK_ESCAPE && !input_close_reported();
 }
 
 bool display_convert(IDirectDrawSurface *surface, RowConverter converter, const uint32_t *pixels,

@@ -2,6 +2,7 @@
 
 // The steps that both DirectDraw presenters take the same way.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win32.h"
@@ -11,6 +12,11 @@
 inline bool failed(HRESULT result) {
   return result < 0;
 }
+
+// Whether the title can name the window class and the window: not NULL, and at most
+// kMaxTitleBytes bytes long (Windows' limit for a class name).
+constexpr size_t kMaxTitleBytes = 255;
+bool display_title_fits(const char *title);
 
 // Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
 // planted in the current directory never runs inside the program (where the system cannot search
@@ -22,8 +28,20 @@ bool display_create(HMODULE &library, IDirectDraw *&ddraw);
 // RGB, or has no converter.
 RowConverter display_converter(IDirectDrawSurface *surface);
 
-// Handles every message waiting for the window; the window procedure may end the process here.
+// Handles every message waiting for the window, then publishes the input they brought; the
+// window procedure may end the process here.
 void display_pump(HWND window);
+
+// What the window procedure does with a close: true when the program answers it (the close is
+// then recorded as asked for), false when the presenter ends the process.
+bool display_close_answered();
+// Whether a system command is the menu mode that Alt or F10 alone starts (SC_KEYMENU without
+// Alt+Space's space) and the program has taken those keys with the right button
+// (screen_set_menu_button(0)): the window procedure then keeps it from DefWindowProcA.
+bool display_menu_key_kept(WPARAM wparam, LPARAM lparam);
+// Whether a WM_KEYDOWN of this wParam ends the process: Escape, unless the program answers the
+// close itself.
+bool display_escape_ends(WPARAM wparam);
 
 // Locks the whole surface, converts height rows of width pixels straight into it, row r at
 // r * pitch, and unlocks it. False, with nothing converted, when the lock fails.

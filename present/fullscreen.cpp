@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 #include "present/convert.h"
 #include "present/display.h"
+#include "present/input_state.h"
 #include "present/presenter.h"
 
 namespace {
@@ -32,8 +33,11 @@ constexpr DWORD kDepths[] = {32, 24, 16};
 constexpr DWORD kBackBufferCounts[] = {2, 1};
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The mode is the frame's size: the pointer's position is the frame's.
+  input_observe(window, message, wparam, lparam, false);
   switch (message) {
     case WM_CLOSE:
+      if (display_close_answered()) return 0;
       screen_close();
       ExitProcess(0);
       return 0;
@@ -47,11 +51,17 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       SetCursor(nullptr);
       return 0;
     case WM_KEYDOWN:
-      if ((wparam & 0xFF) == VK_ESCAPE) {
+      if (display_escape_ends(wparam)) {
         screen_close();
         ExitProcess(0);
       }
       return 0;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+      return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
+    case WM_SYSCOMMAND:
+      if (display_menu_key_kept(wparam, lparam)) return 0;
+      return DefWindowProcA(window, message, wparam, lparam);
     default:
       return DefWindowProcA(window, message, wparam, lparam);
   }
@@ -66,6 +76,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // Found before the exclusive level, with which Wine switches the X screensaver off itself.
   screensaver_record(p.screensaver);
 
+  if (!display_title_fits(title)) return 0;
   if (!display_create(p.library, p.ddraw)) return 0;
 
   p.window_class = WNDCLASSA{};
@@ -121,12 +132,15 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // window would wait unseen, deaf to Escape, for an activation that never comes.
   ShowWindow(p.window, SW_SHOWNORMAL);
   screensaver_switch_off(p.screensaver);
+  input_open(width, height, width, height, p.active != 0);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   FullscreenPresenter &p = presenter;
+  if (p.converter == nullptr) return 0;
   display_pump(p.window);
+  if (pixels == nullptr) return 0;
 
   if (p.active == 0) {
     Sleep(1);
@@ -167,4 +181,6 @@ void screen_close() {
   }
   screensaver_give_back(p.screensaver);
   p.active = 0;  // closed again, as before the open
+  p.converter = nullptr;
+  input_closed();
 }

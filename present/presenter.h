@@ -14,7 +14,9 @@ extern "C" {
 // and the caption, read during this call only. Returns 1 when everything screen_flip needs
 // exists; on the first failing step returns 0 at once, releasing nothing made so far and leaving
 // the screensaver as it was. Called once, first. After a 0 the caller ends the program (without
-// screen_close) and must not call screen_flip, which uses the display objects untested.
+// screen_close) and must not call screen_flip, which uses the display objects untested. A title
+// of NULL or of more than 255 bytes (Windows' limit for a class name) is refused: 0, nothing
+// made.
 int32_t screen_open(const char *title, int32_t width, int32_t height);
 
 // Shows one frame: width x height pixels 0x00RRGGBB, row-major, rows back to back. Handles every
@@ -23,6 +25,9 @@ int32_t screen_open(const char *title, int32_t width, int32_t height);
 // the call only, never writes them and keeps no pointer. Returns 1 when the frame was converted
 // and handed to the display (or, fullscreen, skipped while the program is not active), 0 when the
 // display surface would not lock and the frame was dropped. The result asks for no reaction.
+// With pixels NULL the messages are handled and nothing is shown: 0. Before a successful
+// screen_open, or after screen_close, it does nothing: 0. A program that answers the close itself
+// chooses so before screen_open (present/input.h): Escape and the close then return from here.
 int32_t screen_flip(const uint32_t *pixels);
 
 // Releases whatever exists, in any state, each step testing its own object, and ends by giving

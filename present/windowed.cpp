@@ -7,6 +7,7 @@
 #include "platform/win32.h"
 #include "present/convert.h"
 #include "present/display.h"
+#include "present/input_state.h"
 #include "present/presenter.h"
 
 namespace {
@@ -87,6 +88,7 @@ void screen_blit() {
   ClientToScreen(presenter.window, &origin);
   RECT destination{0, 0, 0, 0};
   GetClientRect(presenter.window, &destination);
+  input_set_client(destination.right, destination.bottom);
   destination.left += origin.x;
   destination.top += origin.y;
   destination.right += origin.x;
@@ -126,25 +128,31 @@ void zoom(WPARAM command) {
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  input_observe(window, message, wparam, lparam, true);
   switch (message) {
     case WM_PAINT:
       screen_blit();
       return DefWindowProcA(window, message, wparam, lparam);
     case WM_CLOSE:
+      if (display_close_answered()) return 0;
       screen_close();
       ExitProcess(0);
       return 0;
     case WM_KEYDOWN:
-      if ((wparam & 0xFF) == VK_ESCAPE) {
+      if (display_escape_ends(wparam)) {
         screen_close();
         ExitProcess(0);
       }
       return 0;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+      return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
     case WM_SYSCOMMAND:
       if ((wparam & kZoomCommandMask) == kZoomCommandBase) {
         zoom(wparam);
         return 0;
       }
+      if (display_menu_key_kept(wparam, lparam)) return 0;
       return DefWindowProcA(window, message, wparam, lparam);
     default:
       return DefWindowProcA(window, message, wparam, lparam);
@@ -158,6 +166,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
+  if (!display_title_fits(title)) return 0;
   if (!display_create(p.library, p.ddraw)) return 0;
 
   const HINSTANCE program = GetModuleHandleA(nullptr);
@@ -212,12 +221,16 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   if (p.converter == nullptr) return 0;
 
   screensaver_switch_off(p.screensaver);
+  // A window just shown is the active one.
+  input_open(width, height, width, height, true);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
+  if (p.converter == nullptr) return 0;
   display_pump(p.window);
+  if (pixels == nullptr) return 0;
 
   p.primary->Restore();
   p.offscreen->Restore();
@@ -258,4 +271,6 @@ void screen_close() {
     p.library = nullptr;
   }
   screensaver_give_back(p.screensaver);
+  p.converter = nullptr;
+  input_closed();
 }

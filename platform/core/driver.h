@@ -92,6 +92,9 @@ struct Driver {
   void (*window_command)(Window &window, WPARAM command);
   // Optional: an entry was appended to the window's menu (the core keeps the list).
   void (*menu_appended)(Window &window, const MenuEntry &entry);
+  // Optional: offers the window's menu where the desktop has none of its own to show (Alt+Space,
+  // and the right button's WM_CONTEXTMENU that the window leaves to DefWindowProcA).
+  void (*window_menu)(Window &window);
   // Optional: shows or hides the pointer.
   void (*cursor_show)(bool shown);
 

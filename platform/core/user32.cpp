@@ -11,10 +11,11 @@ namespace stand_in {
 namespace {
 
 constexpr int kMaxClasses = 8, kMaxQueued = 256;
-constexpr WPARAM kSysCommandClose = 0xF060;  // what the caption's close button sends
+// Class names are up to 255 characters long, as on Windows.
+constexpr size_t kMaxClassName = 255;
 
 struct WindowClass {
-  char name[128];
+  char name[kMaxClassName + 1];
   WNDPROC proc;
   HCURSOR cursor;
 };
@@ -161,7 +162,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
   trace(
       "RegisterClassA(%s, style=0x%x, extra=%d/%d, instance=%s, icon=%p, cursor=%s, "
       "brush=%p, menu=%s)",
-      c.lpszClassName, c.style, c.cbClsExtra, c.cbWndExtra,
+      c.lpszClassName != nullptr ? c.lpszClassName : "null", c.style, c.cbClsExtra, c.cbWndExtra,
       c.hInstance == nullptr   ? "null"
       : c.hInstance == program ? "program"
                                : "other",
@@ -170,7 +171,10 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
       : c.hCursor == reinterpret_cast<HCURSOR>(&arrow_cursor) ? "arrow"
                                                               : "other",
       static_cast<void *>(c.hbrBackground), c.lpszMenuName != nullptr ? c.lpszMenuName : "null");
-  if (session.class_count == kMaxClasses || c.lpfnWndProc == nullptr) return 0;
+  if (session.class_count == kMaxClasses || c.lpfnWndProc == nullptr ||
+      c.lpszClassName == nullptr || std::strlen(c.lpszClassName) > kMaxClassName) {
+    return 0;
+  }
   WindowClass &stored = session.classes[session.class_count++];
   std::snprintf(stored.name, sizeof stored.name, "%s", c.lpszClassName);
   stored.proc = c.lpfnWndProc;
@@ -181,10 +185,11 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *window_class) {
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, void *param) {
-  trace("CreateWindowExA(0x%x, %s, %s, 0x%x, %d, %d, %d, %d, %p, %p, %p, %p)", ex_style, class_name,
-        caption, style, x, y, width, height, static_cast<void *>(parent), static_cast<void *>(menu),
+  trace("CreateWindowExA(0x%x, %s, %s, 0x%x, %d, %d, %d, %d, %p, %p, %p, %p)", ex_style,
+        class_name != nullptr ? class_name : "null", caption != nullptr ? caption : "null", style,
+        x, y, width, height, static_cast<void *>(parent), static_cast<void *>(menu),
         static_cast<void *>(instance), param);
-  if (fails(Call::kCreateWindow)) return nullptr;
+  if (fails(Call::kCreateWindow) || class_name == nullptr) return nullptr;
   const WindowClass *window_class = nullptr;
   for (int32_t i = 0; i < session.class_count; ++i) {
     if (std::strcmp(session.classes[i].name, class_name) == 0) window_class = &session.classes[i];
@@ -341,10 +346,27 @@ LRESULT WINAPI DispatchMessageA(const MSG *message) {
   return send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   trace("DefWindowProcA(0x%x, %lu)", message, static_cast<unsigned long>(wparam));
   Window *window = window_of(handle);
   if (window == nullptr) return 0;
+  constexpr LPARAM kAltContext = LPARAM{1} << 29;
+  if (message == WM_SYSKEYDOWN && (lparam & kAltContext) != 0) {
+    // Alt+F4 closes, Alt+Space opens the window menu.
+    if ((wparam & 0xFF) == VK_F4) return send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if ((wparam & 0xFF) == VK_SPACE) return send(handle, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  } else if (message == WM_RBUTTONUP) {
+    // The right button's release asks for the context menu, at the pointer on the screen.
+    const RECT client = client_area(*window);
+    const LONG x = static_cast<int16_t>(lparam & 0xFFFF) + client.left;
+    const LONG y = static_cast<int16_t>((lparam >> 16) & 0xFFFF) + client.top;
+    return send(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle),
+                static_cast<LPARAM>((static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16) |
+                                    static_cast<uint16_t>(x)));
+  } else if (message == WM_CONTEXTMENU) {
+    // Where the desktop shows no menu of the window's own, the context menu is the window menu.
+    if (platform_driver.window_menu != nullptr) platform_driver.window_menu(*window);
+  }
   if (message == WM_PAINT) {
     window->paint_pending = false;
   } else if (message == WM_SETCURSOR) {
@@ -353,7 +375,13 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM) 
       platform_driver.cursor_show(true);
     }
   } else if (message == WM_SYSCOMMAND) {
-    if ((wparam & 0xFFF0) == kSysCommandClose) return send(handle, WM_CLOSE, 0, 0);
+    if ((wparam & 0xFFF0) == SC_CLOSE) return send(handle, WM_CLOSE, 0, 0);
+    if ((wparam & 0xFFF0) == SC_KEYMENU) {
+      if (lparam == ' ' && platform_driver.window_menu != nullptr) {
+        platform_driver.window_menu(*window);
+      }
+      return 0;
+    }
     if (platform_driver.window_command != nullptr) {
       platform_driver.window_command(*window, wparam & 0xFFF0);
     }

@@ -27,11 +27,16 @@ Log log;
 void trace(const char *format, va_list arguments) {
   if (!log.on) return;
   const size_t room = kLogSize - log.length;
-  char line[512];
-  const int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
-  if (length < 0 || static_cast<size_t>(length) + 2 > room) return;
-  std::memcpy(log.text + log.length, line, static_cast<size_t>(length));
-  log.length += static_cast<size_t>(length);
+  // Room for a window made with the longest title, as class name and caption both.
+  char line[1024];
+  const int written = std::vsnprintf(line, sizeof line, format, arguments);
+  if (written < 0) return;
+  // A longer line is kept cut short: what vsnprintf wrote, not what it would have.
+  const size_t length =
+      static_cast<size_t>(written) < sizeof line ? static_cast<size_t>(written) : sizeof line - 1;
+  if (length + 2 > room) return;
+  std::memcpy(log.text + log.length, line, length);
+  log.length += length;
   log.text[log.length++] = '\n';
   log.text[log.length] = '\0';
 }
@@ -160,6 +165,7 @@ const stand_in::Driver platform_driver = {
     .client_area = nullptr,
     .window_command = nullptr,
     .menu_appended = nullptr,
+    .window_menu = nullptr,
     .cursor_show = nullptr,
     .pump = nullptr,
     .screensaver_get = screensaver_get,

@@ -119,6 +119,7 @@ const stand_in::Driver platform_driver = {
     .client_area = nullptr,
     .window_command = nullptr,
     .menu_appended = nullptr,
+    .window_menu = nullptr,
     .cursor_show = nullptr,
     .pump = nullptr,
     .screensaver_get = screensaver_get,

@@ -44,6 +44,10 @@ void watch_x_connection();
 void keep_display_mode();
 void display_mode_given_back();
 
+// A pointer position in the window, in the display mode's pixels where the window holds the
+// program's own mode (the desktop's, the picture scaled to fit); left as it is otherwise.
+void mode_position(SDL_Window *window, int &x, int &y);
+
 // Says in one line, once, that the display refused what (e.g. "cannot make a window"), and SDL's
 // reason.
 void report_refusal(const char *what);
@@ -72,6 +76,7 @@ void window_destroy(Window &window);
 void window_place(Window &window);
 RECT client_area(const Window &window);
 void window_command(Window &window, WPARAM command);
+void window_menu(Window &window);
 void cursor_show(bool shown);
 void pump();
 void screen_size(int32_t *width, int32_t *height);

@@ -126,21 +126,52 @@ HRESULT surface_restore(Surface &surface) {
   return SDL_GetWindowSurface(owner_of(surface)) != nullptr ? DD_OK : kSurfaceLost;
 }
 
+namespace {
+
+// Where a picture of pw x ph goes in a window of sw x sh: as large as fits, its aspect kept,
+// centred.
+SDL_Rect fitted(int64_t sw, int64_t sh, int64_t pw, int64_t ph) {
+  SDL_Rect fit{0, 0, static_cast<int>(sw), static_cast<int>(sh)};
+  if (sw * ph <= sh * pw) {
+    fit.h = static_cast<int>(ph * sw / pw);
+  } else {
+    fit.w = static_cast<int>(pw * sh / ph);
+  }
+  fit.x = static_cast<int>((sw - fit.w) / 2);
+  fit.y = static_cast<int>((sh - fit.h) / 2);
+  return fit;
+}
+
+// The mode's pixel shown at a window pixel's centre, rounding toward minus infinity.
+int mode_coordinate(int at, int fit_at, int fit_size, int mode_size) {
+  const int64_t numerator = (2 * (int64_t{at} - fit_at) + 1) * mode_size;
+  const int64_t denominator = 2 * int64_t{fit_size};
+  int64_t quotient = numerator / denominator;
+  if (numerator % denominator != 0 && numerator < 0) --quotient;
+  return static_cast<int>(quotient);
+}
+
+}  // namespace
+
+// A program in a display mode of its own sees the pointer in the mode's pixels: where the mode
+// is the desktop's with the picture scaled to fit, positions go through that fit.
+void mode_position(SDL_Window *window, int &x, int &y) {
+  if (window == nullptr || window != fullscreen || mode_width <= 0 || mode_height <= 0) return;
+  int sw = 0, sh = 0;
+  SDL_GetWindowSize(window, &sw, &sh);
+  const SDL_Rect fit = fitted(sw, sh, mode_width, mode_height);
+  if (fit.w <= 0 || fit.h <= 0) return;
+  x = mode_coordinate(x, fit.x, fit.w, mode_width);
+  y = mode_coordinate(y, fit.y, fit.h, mode_height);
+}
+
 // The picture fitted into the window with its aspect kept, centred; bars left black.
 HRESULT flip(Surface &front) {
   SDL_Window *window = owner_of(front);
   SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (screen == nullptr) return kSurfaceLost;
   SDL_Surface *picture = memory_of(*front.chain[0]);
-  const int64_t sw = screen->w, sh = screen->h, pw = picture->w, ph = picture->h;
-  SDL_Rect fit{0, 0, screen->w, screen->h};
-  if (sw * ph <= sh * pw) {
-    fit.h = static_cast<int>(ph * sw / pw);
-  } else {
-    fit.w = static_cast<int>(pw * sh / ph);
-  }
-  fit.x = (screen->w - fit.w) / 2;
-  fit.y = (screen->h - fit.h) / 2;
+  SDL_Rect fit = fitted(screen->w, screen->h, picture->w, picture->h);
   const SDL_Rect bars[4] = {{0, 0, screen->w, fit.y},
                             {0, fit.y + fit.h, screen->w, screen->h - fit.y - fit.h},
                             {0, fit.y, fit.x, fit.h},

@@ -21,6 +21,9 @@ void on_quit_signal(int) {
 // being opened waits for the window, and one during the ending only sets the flag again, so the
 // display mode, the pointer and the screensaver are always given back. The handler stays: a
 // second signal must not end the program the default way halfway through giving them back.
+// A signal that is not at its default then is left as it is: one ignored from the start (nohup)
+// stays ignored, one that a constructor of the program's took stays the program's. A handler the
+// program installs later, in main, replaces this one: its quit signals are then its own.
 __attribute__((constructor)) void take_quit_signals() {
   struct sigaction action {};
   action.sa_handler = on_quit_signal;
@@ -30,7 +33,10 @@ __attribute__((constructor)) void take_quit_signals() {
     sigaddset(&action.sa_mask, signal_number);
   }
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaction(signal_number, &action, nullptr);
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    const bool defaulted = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+    if (defaulted) sigaction(signal_number, &action, nullptr);
   }
 }
 

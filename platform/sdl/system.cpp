@@ -149,6 +149,7 @@ const stand_in::Driver platform_driver = {
     .client_area = client_area,
     .window_command = window_command,
     .menu_appended = nullptr,
+    .window_menu = window_menu,
     .cursor_show = cursor_show,
     .pump = pump,
     .screensaver_get = screensaver_get,

@@ -9,7 +9,7 @@ namespace {
 
 constexpr DWORD kThickFrame = 0x00040000;  // the sizing border of an overlapped window
 constexpr WPARAM kSysCommandMinimize = 0xF020, kSysCommandMaximize = 0xF030;
-constexpr WPARAM kSysCommandClose = 0xF060, kSysCommandRestore = 0xF120;
+constexpr WPARAM kSysCommandRestore = 0xF120;
 
 struct KeyName {
   SDL_Keycode key;
@@ -18,12 +18,18 @@ struct KeyName {
 
 // The keys that have a virtual-key code of their own; letters and digits follow their ASCII.
 constexpr KeyName kKeys[] = {
-    {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_RETURN, 0x0D}, {SDLK_SPACE, 0x20}, {SDLK_TAB, 0x09},
-    {SDLK_BACKSPACE, 0x08},   {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},    {SDLK_RIGHT, 0x27},
-    {SDLK_DOWN, 0x28},        {SDLK_F1, 0x70},     {SDLK_F2, 0x71},    {SDLK_F3, 0x72},
-    {SDLK_F4, 0x73},          {SDLK_F5, 0x74},     {SDLK_F6, 0x75},    {SDLK_F7, 0x76},
-    {SDLK_F8, 0x77},          {SDLK_F9, 0x78},     {SDLK_F10, 0x79},   {SDLK_F11, 0x7A},
-    {SDLK_F12, 0x7B},
+    {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_SPACE, VK_SPACE},   {SDLK_TAB, VK_TAB},       {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_LEFT, VK_LEFT},     {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},     {SDLK_PAGEUP, VK_PRIOR},  {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},       {SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, VK_DELETE}, {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},     {SDLK_F1, VK_F1},         {SDLK_F2, VK_F1 + 1},
+    {SDLK_F3, VK_F1 + 2},     {SDLK_F4, VK_F1 + 3},     {SDLK_F5, VK_F1 + 4},
+    {SDLK_F6, VK_F1 + 5},     {SDLK_F7, VK_F1 + 6},     {SDLK_F8, VK_F1 + 7},
+    {SDLK_F9, VK_F1 + 8},     {SDLK_F10, VK_F1 + 9},    {SDLK_F11, VK_F1 + 10},
+    {SDLK_F12, VK_F1 + 11},
 };
 
 WPARAM virtual_key(SDL_Keycode key) {
@@ -33,6 +39,22 @@ WPARAM virtual_key(SDL_Keycode key) {
     if (name.key == key) return name.virtual_key;
   }
   return 0;
+}
+
+// The keys this driver has reported down, so that what the chooser swallows can be let go.
+bool key_down[256];
+// The buttons held, as WM_MOUSEMOVE's MK_* flags.
+WPARAM buttons_held;
+
+constexpr LPARAM kAltContext = LPARAM{1} << 29, kWasDown = LPARAM{1} << 30;
+constexpr LPARAM kReleased = static_cast<LPARAM>(static_cast<uintptr_t>(1) << 31);
+
+// A mouse message's lParam: the client-area position, 16 signed bits each; in a display mode
+// of the program's own, that mode's pixels.
+LPARAM position(const Window *window, int x, int y) {
+  if (window != nullptr) mode_position(native_window(*window), x, y);
+  return static_cast<LPARAM>((static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16) |
+                             static_cast<uint16_t>(x));
 }
 
 void post(Window *window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -54,11 +76,81 @@ Window *input_window(Uint32 id) {
 }
 
 // The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
-// back as the system command of its id.
+// back as the system command of its id. Keys it took while open never reach the window: those
+// reported down are let go.
 void offer_menu(Window *window) {
   if (window == nullptr) return;
   const UINT_PTR chosen = choose_menu_entry(window, translate);
+  for (WPARAM vk = 0; vk < 256; ++vk) {
+    if (!key_down[vk]) continue;
+    key_down[vk] = false;
+    post(window, vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | kWasDown | kReleased);
+  }
   if (chosen != 0) post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+void key(const SDL_KeyboardEvent &event, bool down) {
+  Window *window = input_window(event.windowID);
+  const WPARAM vk = virtual_key(event.keysym.sym);
+  if (vk == 0) return;
+  // With Alt held, and for Alt and F10 themselves, keys are system keys, as Windows sends them.
+  const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+  const bool system = alt || vk == VK_MENU || vk == VK_F1 + 9;
+  LPARAM lparam = 1 | (alt ? kAltContext : 0);
+  if (!down) {
+    lparam |= kWasDown | kReleased;
+  } else if (event.repeat != 0 || key_down[vk]) {
+    lparam |= kWasDown;
+  }
+  key_down[vk] = down;
+  const UINT message =
+      down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  post(window, message, vk, lparam);
+}
+
+// Typed text comes as UTF-8; a window takes it one UTF-16 unit a WM_CHAR.
+void text(const SDL_TextInputEvent &event) {
+  // With Alt (and not AltGr's Ctrl+Alt), Windows sends system characters, not WM_CHAR.
+  // The keys as translated so far, not SDL's state, which is already that of the last event.
+  if (key_down[VK_MENU] && !key_down[VK_CONTROL]) return;
+  Window *window = input_window(event.windowID);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(event.text);
+  for (size_t i = 0; i < sizeof event.text && bytes[i] != 0;) {
+    const unsigned char lead = bytes[i];
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > sizeof event.text) return;
+    uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) {
+      if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80) return;
+      code = (code << 6) | (bytes[i + static_cast<size_t>(k)] & 0x3F);
+    }
+    i += static_cast<size_t>(length);
+    if (code >= 0x10000) {
+      post(window, WM_CHAR, 0xD800 + ((code - 0x10000) >> 10), 1);
+      post(window, WM_CHAR, 0xDC00 + ((code - 0x10000) & 0x3FF), 1);
+    } else {
+      post(window, WM_CHAR, code, 1);
+    }
+  }
+}
+
+void button(const SDL_MouseButtonEvent &event, bool down) {
+  struct ButtonMessages {
+    Uint8 button;
+    WPARAM flag;
+    UINT down, up;
+  };
+  static constexpr ButtonMessages kButtons[] = {
+      {SDL_BUTTON_LEFT, MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP},
+      {SDL_BUTTON_RIGHT, MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP},
+      {SDL_BUTTON_MIDDLE, MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP},
+  };
+  for (const ButtonMessages &b : kButtons) {
+    if (b.button != event.button) continue;
+    buttons_held = down ? buttons_held | b.flag : buttons_held & ~b.flag;
+    Window *window = input_window(event.windowID);
+    post(window, down ? b.down : b.up, buttons_held, position(window, event.x, event.y));
+  }
 }
 
 // The pointer over a window asks it for its cursor; one question waiting is enough.
@@ -103,25 +195,38 @@ void translate(const SDL_Event &event) {
       }
       break;
     }
-    case SDL_KEYDOWN: {
-      Window *window = input_window(event.key.windowID);
-      const SDL_Keycode key = event.key.keysym.sym;
-      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-      if (alt && key == SDLK_F4) {
-        post(window, WM_SYSCOMMAND, kSysCommandClose, 0);
-      } else if (alt && key == SDLK_SPACE) {
-        offer_menu(window);
-      } else if (const WPARAM vk = virtual_key(key); vk != 0) {
-        post(window, WM_KEYDOWN, vk, 1);
-      }
+    case SDL_KEYDOWN:
+      key(event.key, true);
+      break;
+    case SDL_KEYUP:
+      key(event.key, false);
+      break;
+    case SDL_TEXTINPUT:
+      text(event.text);
+      break;
+    case SDL_MOUSEMOTION: {
+      Window *window = window_from_id(event.motion.windowID);
+      ask_cursor(window);
+      post(window, WM_MOUSEMOVE, buttons_held, position(window, event.motion.x, event.motion.y));
       break;
     }
-    case SDL_MOUSEMOTION:
-      ask_cursor(window_from_id(event.motion.windowID));
-      break;
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_RIGHT) offer_menu(input_window(event.button.windowID));
+      button(event.button, true);
       break;
+    case SDL_MOUSEBUTTONUP:
+      button(event.button, false);
+      break;
+    case SDL_MOUSEWHEEL: {
+      const Sint32 notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      int x = 0, y = 0;
+      SDL_GetGlobalMouseState(&x, &y);
+      const auto turn = static_cast<uint16_t>(static_cast<int16_t>(notches * WHEEL_DELTA));
+      // On the screen, as Windows gives it.
+      post(input_window(event.wheel.windowID), WM_MOUSEWHEEL,
+           (static_cast<WPARAM>(turn) << 16) | buttons_held, position(nullptr, x, y));
+      break;
+    }
     default:
       break;
   }
@@ -173,6 +278,11 @@ RECT client_area(const Window &window) {
     SDL_GetWindowSize(sdl_window, &width, &height);
   }
   return {x, y, x + width, y + height};
+}
+
+// The window menu, asked for by Alt+Space or the right button: the chooser.
+void window_menu(Window &window) {
+  offer_menu(&window);
 }
 
 void window_command(Window &window, WPARAM command) {

@@ -24,7 +24,9 @@ int web_screen_height();
 void web_menu_append(unsigned id, const char *text);
 // The oldest waiting input event as a message, taken off the queue when remove is set; 0 when
 // none waits.
-int web_next_event(unsigned *message, unsigned *wparam, int remove);
+int web_next_event(unsigned *message, unsigned *wparam, int *lparam, int remove);
+// Shows the window menu at the pointer's last place (the right button's release).
+void web_show_menu();
 // Draws the source rectangle of a width x height RGBA surface at pixels onto the canvas's
 // destination rectangle, scaled when the two sizes differ.
 void web_blit(const void *pixels, int width, int height, int source_x, int source_y,
@@ -47,6 +49,7 @@ void window_show(stand_in::Window &window);
 void window_destroy(stand_in::Window &window);
 void window_place(stand_in::Window &window);
 void menu_appended(stand_in::Window &window, const stand_in::MenuEntry &entry);
+void window_menu(stand_in::Window &window);
 void pump();
 
 HRESULT surface_create(stand_in::Surface &surface);

@@ -7,7 +7,9 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     context: null,
     menu: null,
-    events: [],   // [message, wparam], oldest first
+    events: [],   // [message, wparam, lparam], oldest first
+    buttons: 0,   // the mouse buttons held, as MK_* flags
+    pointer: {x: 0, y: 0},  // the pointer's last place on the page
     images: {},   // ImageData over each surface's memory, by address
     staging: null,
     // The client area the program asked for, and the one it opened with (the zoom's base). The
@@ -20,12 +22,50 @@ mergeInto(LibraryManager.library, {
     wakeLock: null,
     wakeRequest: null,
     yields: 0,
+    endWatched: false,
     // Whether the page gives the browser its turn without waiting for the next animation frame:
     // "?unpaced" in the address, or "?bench=N", which also times N frames and then ends the demo.
     unpaced: false,
     bench: null,
 
-    post: function(message, wparam) { tw.events.push([message, wparam]); },
+    post: function(message, wparam, lparam) { tw.events.push([message, wparam, lparam | 0]); },
+
+    // The pointer's place in the client area's pixels: the canvas may show that area smaller.
+    clientPoint: function(event) {
+      var box = tw.canvas.getBoundingClientRect();
+      var x = box.width > 0 ? Math.floor((event.clientX - box.left) * tw.client.width / box.width) : 0;
+      var y = box.height > 0 ? Math.floor((event.clientY - box.top) * tw.client.height / box.height) : 0;
+      return ((y & 0xFFFF) << 16) | (x & 0xFFFF);
+    },
+
+    // A key as Windows sends it: with Alt held, and Alt and F10 themselves, a system key.
+    postKey: function(event, down) {
+      var vk = event.keyCode;
+      var system = event.altKey || vk === 0x12 || vk === 0x79;
+      var lparam = 1 | (event.altKey ? 1 << 29 : 0) | (down && event.repeat ? 1 << 30 : 0) |
+                   (down ? 0 : (1 << 30) | (1 << 31));
+      if (vk) tw.post(down ? (system ? 0x0104 : 0x0100) : (system ? 0x0105 : 0x0101), vk, lparam);
+      // What the key types: one WM_CHAR a UTF-16 unit.
+      if (down && event.key.length <= 2 && Array.from(event.key).length === 1 &&
+          !event.ctrlKey && !event.metaKey && !event.altKey) {
+        for (var i = 0; i < event.key.length; i++) tw.post(0x0102, event.key.charCodeAt(i), 1);
+      }
+    },
+
+    // The page's keys that would scroll it or move the focus away are the program's.
+    ownKey: function(event) {
+      return ['Tab', ' ', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
+              'PageUp', 'PageDown', 'Home', 'End'].indexOf(event.key) >= 0;
+    },
+
+    // Mouse buttons 0, 2 and 1 of the page are the left, right and middle ones.
+    postButton: function(event, down) {
+      var kinds = {0: [0x0001, 0x0201], 1: [0x0010, 0x0207], 2: [0x0002, 0x0204]};
+      var kind = kinds[event.button];
+      if (!kind) return;
+      tw.buttons = down ? tw.buttons | kind[0] : tw.buttons & ~kind[0];
+      tw.post(down ? kind[1] : kind[1] + 1, tw.buttons, tw.clientPoint(event));
+    },
 
     // The room for the canvas: the visible area less a band as high as the help line at the
     // bottom and another at the top, so that the canvas is centred on the page and the help
@@ -144,7 +184,7 @@ mergeInto(LibraryManager.library, {
       entry.addEventListener('click', function(event) {
         event.stopPropagation();
         tw.hideMenu();
-        tw.post(0x0112, id);  // WM_SYSCOMMAND
+        tw.post(0x0112, id, 0);  // WM_SYSCOMMAND
       });
       entry.addEventListener('mousemove', function() {
         if (document.activeElement !== entry) entry.focus({preventScroll: true});
@@ -246,13 +286,29 @@ mergeInto(LibraryManager.library, {
         var out = document.getElementById('bench');
         if (out) out.textContent = JSON.stringify(result);
         tw.bench = null;
-        tw.post(0x0010, 0);  // WM_CLOSE: the run is over
+        tw.post(0x0010, 0, 0);  // WM_CLOSE: the run is over
       }
     },
 
     // Resumes the program. Its ordinary end (exit) unwinds out of here as an ExitStatus, which
     // is no error: the page has already been told through Module.onExit.
     resume: function(wakeUp) {
+      // A program that returns from main after it has yielded ends there too, with main's
+      // status: the runtime learns of that return only through Asyncify.
+      if (!tw.endWatched) {
+        tw.endWatched = true;
+        var ordinary = function(error) {
+          if (!error || error.name !== 'ExitStatus') throw error;
+        };
+        // An end through exit comes here as a rejection: no error, the page knows already.
+        Asyncify.whenDone().then(function(status) {
+          try {
+            exit(status);
+          } catch (error) {
+            ordinary(error);
+          }
+        }, ordinary);
+      }
       try {
         wakeUp();
       } catch (error) {
@@ -294,10 +350,35 @@ mergeInto(LibraryManager.library, {
     tw.addMenuEntry(0xF060, 'Close');  // SC_CLOSE
     tw.menu.appendChild(document.createElement('hr'));
 
-    canvas.addEventListener('contextmenu', function(event) {
-      event.preventDefault();
-      tw.showMenu(event.clientX, event.clientY, false);
+    // The right button's release reaches the window, which may leave it to DefWindowProcA: that
+    // asks the driver for the menu (web_show_menu), at the pointer.
+    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    canvas.addEventListener('mousedown', function(event) {
+      tw.pointer = {x: event.clientX, y: event.clientY};
+      if (tw.menu.hidden) tw.postButton(event, true);
     });
+    // A button let go or a move outside the canvas still belongs to the window while held.
+    window.addEventListener('mouseup', function(event) {
+      tw.pointer = {x: event.clientX, y: event.clientY};
+      var flag = {0: 0x0001, 1: 0x0010, 2: 0x0002}[event.button];
+      if (flag && (tw.buttons & flag)) tw.postButton(event, false);
+    });
+    window.addEventListener('mousemove', function(event) {
+      if (event.target !== canvas && !tw.buttons) return;
+      tw.pointer = {x: event.clientX, y: event.clientY};
+      tw.post(0x0200, tw.buttons, tw.clientPoint(event));  // WM_MOUSEMOVE
+    });
+    canvas.addEventListener('wheel', function(event) {
+      event.preventDefault();
+      // A notch is WHEEL_DELTA (120); the page's is 100 pixels, 3 lines or a page.
+      var scale = event.deltaMode === 0 ? 1.2 : event.deltaMode === 1 ? 40 : 120;
+      var turn = Math.round(-event.deltaY * scale);
+      tw.post(0x020A, ((turn & 0xFFFF) << 16) | tw.buttons, 0);  // WM_MOUSEWHEEL
+    }, {passive: false});
+    window.addEventListener('blur', function() { tw.post(0x001C, 0, 0); });  // WM_ACTIVATEAPP
+    window.addEventListener('focus', function() { tw.post(0x001C, 1, 0); });
+    // Every release reaches the window, the menu open or not: a key held as it opened is let go.
+    document.addEventListener('keyup', function(event) { tw.postKey(event, false); });
     tw.menu.addEventListener('contextmenu', function(event) { event.preventDefault(); });
     document.addEventListener('click', tw.hideMenu);
     document.addEventListener('keydown', function(event) {
@@ -312,7 +393,8 @@ mergeInto(LibraryManager.library, {
         tw.showMenu(box.left + 8, box.top + 8, true);
         return;
       }
-      if (event.keyCode) tw.post(0x0100, event.keyCode);  // WM_KEYDOWN with the virtual key
+      if (!canvas.hidden && tw.ownKey(event)) event.preventDefault();
+      tw.postKey(event, true);
     });
     window.addEventListener('resize', tw.refit);
     document.addEventListener('visibilitychange', tw.keepAwake);
@@ -352,13 +434,19 @@ mergeInto(LibraryManager.library, {
   web_menu_append: function(id, text) { tw.addMenuEntry(id, UTF8ToString(text)); },
 
   web_next_event__deps: ['$tw'],
-  web_next_event: function(message, wparam, remove) {
+  web_next_event: function(message, wparam, lparam, remove) {
     if (tw.bench && !tw.bench.pumped) tw.bench.pumped = performance.now();
     if (tw.events.length === 0) return 0;
     var event = remove ? tw.events.shift() : tw.events[0];
     HEAPU32[message >> 2] = event[0];
     HEAPU32[wparam >> 2] = event[1];
+    HEAP32[lparam >> 2] = event[2];
     return 1;
+  },
+
+  web_show_menu__deps: ['$tw'],
+  web_show_menu: function() {
+    if (tw.menu && tw.menu.hidden) tw.showMenu(tw.pointer.x, tw.pointer.y, false);
   },
 
   web_blit__deps: ['$tw'],

@@ -110,6 +110,7 @@ const stand_in::Driver platform_driver = {
     .client_area = nullptr,
     .window_command = nullptr,
     .menu_appended = menu_appended,
+    .window_menu = window_menu,
     .cursor_show = nullptr,
     .pump = pump,
     .screensaver_get = screensaver_get,

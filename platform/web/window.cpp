@@ -47,13 +47,18 @@ void menu_appended(stand_in::Window &, const stand_in::MenuEntry &entry) {
   web_menu_append(static_cast<unsigned>(entry.id), entry.text);
 }
 
+void window_menu(stand_in::Window &) {
+  web_show_menu();
+}
+
 // The page's events wait in the page until there is a window to take them.
 void pump() {
   const stand_in::Window *window = stand_in::program_window();
   if (window == nullptr) return;
   unsigned kind = 0, wparam = 0;
-  while (web_next_event(&kind, &wparam, 1) != 0) {
-    stand_in::post(stand_in::handle_of(window), kind, wparam, 0);
+  int lparam = 0;
+  while (web_next_event(&kind, &wparam, &lparam, 1) != 0) {
+    stand_in::post(stand_in::handle_of(window), kind, wparam, lparam);
   }
 }
 

@@ -248,7 +248,15 @@ TEST_F(Capture, QuitSignalsLeaveOnlyWholeFrames) {
                 where = out.string();
     char *argv[] = {program.data(), frames.data(), count.data(), dir.data(), where.data(), nullptr};
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    // The signals at their defaults, whatever this test inherited (nohup ignores SIGHUP).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, argv, environ), 0);
+    posix_spawnattr_destroy(&attributes);
     // The output folder is made once the handlers are in: under an emulator the process's own
     // mask is the emulator's, which catches every signal from its start.
     for (int i = 0; i < 5000 && !(catches(pid, c.signal_number) && fs::exists(out)); ++i)

@@ -384,4 +384,99 @@ TEST(DrawFuzz, ArbitraryArgumentsStayInsideTheirArrays) {
     EXPECT_GT(calls[r], 25) << "routine " << r;
 }
 
+// The same routines on views of arbitrary shape, each over an array of exactly the elements its
+// last row ends at, so that a write one past the view is a write into the guard; the gap
+// between width and pitch must keep its values too. A few views are empty in every way a
+// caller could get one wrong, over the same array.
+TEST(DrawFuzz, ViewsOfAnyShapeStayInsideTheirPixels) {
+  Random random{0x51E3'0F1Eull};
+  FencedArray<uint32_t> pixels(64 * 72 + 8);
+  FencedArray<uint32_t> other(64 * 72 + 8);
+  FencedArray<int32_t> sprite(kSpriteCap);
+  for (size_t i = 0; i < sprite.storage.size(); ++i)
+    sprite.storage[i] = random.any() & 0xFFFFFF;
+  constexpr long kViewCalls = 300'000;
+  for (long n = 0; n < kViewCalls; ++n) {
+    const int32_t w = random.between(1, 64);
+    const int32_t h = random.between(1, 64);
+    const int32_t pitch = w + (random.below(2) == 0 ? 0 : random.between(1, 7));
+    const size_t count = static_cast<size_t>(h - 1) * pitch + w;
+    const std::span<uint32_t> array = pixels.open(count);
+    for (size_t i = 0; i < count; ++i)
+      array[i] = i % pitch < static_cast<size_t>(w) ? random.any() & 0xFFFFFF : kFence;
+    PixelView view = pixel_view(array, w, h, pitch);
+    if (random.below(64) == 0) {
+      view = {random.below(2) == 0 ? nullptr : array.data(), random.between(-2, 1) * w,
+              random.between(-2, 1) * h, random.below(2) == 0 ? w - 1 : kMin};
+    }
+    const std::span<uint32_t> source_array = other.open(count);
+    const PixelView source = pixel_view(source_array, w, h, pitch);
+
+    const int32_t a = coordinate(random, w);
+    const int32_t b = coordinate(random, h);
+    const int32_t c = coordinate(random, w);
+    const int32_t d = coordinate(random, h);
+    const uint32_t routine = random.below(15);
+    using Corners = void (*)(PixelView, int32_t, int32_t, int32_t, int32_t, uint32_t);
+    constexpr Corners kCorners[] = {draw_line, draw_line_add, draw_box, fill_box};
+    bool sprite_used = false;
+    switch (routine) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        kCorners[routine](view, a, b, c, d, colour(random));
+        break;
+      case 4:
+        draw_hline(view, a, b, c, colour(random));
+        break;
+      case 5:
+        draw_vline(view, a, b, d, colour(random));
+        break;
+      case 6:
+        draw_pixel(view, a, b, colour(random));
+        break;
+      case 7:
+        buffer_clear(view);
+        break;
+      case 8:
+        buffer_blur(view);
+        break;
+      case 9:
+        buffer_copy(view, source);
+        break;
+      case 10:
+        buffer_copy(source, view);
+        break;
+      case 11:
+        sprite_get(view, a, b, c, d, sprite.open(random.below(kSpriteCap + 1)));
+        sprite_used = true;
+        break;
+      default: {
+        int32_t sw = 0;
+        int32_t sh = 0;
+        size_t sprite_count = 0;
+        sprite_shape(random, sw, sh, sprite_count);
+        const std::span<int32_t> shape = sprite.open(sprite_count);
+        if (sprite_count > 0) shape[0] = sw;
+        if (sprite_count > 1) shape[1] = sh;
+        const int32_t x = coordinate(random, w, 72);
+        const int32_t y = coordinate(random, h, 72);
+        if (routine == 12) sprite_put(view, x, y, shape);
+        if (routine == 13) sprite_put_transparent(view, x, y, shape);
+        if (routine == 14) sprite_put_blend(view, x, y, shape);
+        sprite_used = true;
+        break;
+      }
+    }
+    bool gaps_intact = true;
+    for (size_t i = 0; i < count; ++i)
+      gaps_intact = gaps_intact && (i % pitch < static_cast<size_t>(w) || array[i] == kFence);
+    ASSERT_TRUE(pixels.intact() && other.intact() && (!sprite_used || sprite.intact()) &&
+                gaps_intact)
+        << "call " << n << ": routine " << routine << " on " << view.width << " x " << view.height
+        << " / " << view.pitch << " with " << a << ", " << b << ", " << c << ", " << d;
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 #include "present/convert.h"
+#include "present/input.h"
 #include "present/presenter.h"
 #include "tests/support/headless_log.h"
 
@@ -476,6 +477,76 @@ TEST_F(Fullscreen, EveryDisplayFormatShowsExactlyTheConvertedFrameAndKeepsPitchP
       EXPECT_EQ(touched, 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The display mode is the frame's size: client positions are frame pixels as they are; the
+// close the program answers, and the same bad arguments as the windowed presenter.
+class FullscreenInput : public Fullscreen {
+ protected:
+  void TearDown() override {
+    Fullscreen::TearDown();
+    screen_set_close_reported(0);
+  }
+};
+
+TEST_F(FullscreenInput, ThePointerIsTheFramesPixelAndInactivityLetsGo) {
+  open();
+  EXPECT_EQ(screen_active(), 0);  // until the first activation, as drawing is
+  headless_post(WM_ACTIVATEAPP, TRUE, 0);
+  headless_post(WM_MOUSEMOVE, MK_LBUTTON, (LPARAM{479} << 16) | 639);
+  headless_post(WM_LBUTTONDOWN, MK_LBUTTON, (LPARAM{479} << 16) | 639);
+  headless_post(WM_KEYDOWN, 'W', 1);
+  EXPECT_EQ(screen_flip(frame), 1);
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  screen_mouse(&x, &y);
+  screen_client_size(&width, &height);
+  EXPECT_EQ(x, 639);
+  EXPECT_EQ(y, 479);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(screen_active(), 1);
+  EXPECT_EQ(screen_key_pressed('W'), 1);
+  EXPECT_EQ(screen_button_pressed(SCREEN_BUTTON_LEFT), 1);
+  EXPECT_EQ(count_logged("GetClientRect"), 0);  // no window to measure: the mode is the size
+
+  headless_post(WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_key_released('W'), 1);
+  EXPECT_EQ(screen_button_released(SCREEN_BUTTON_LEFT), 1);
+}
+
+TEST_F(FullscreenInput, WithTheCloseReportedEscapeAndCloseComeBack) {
+  screen_set_close_reported(1);
+  open();
+  headless_post(WM_ACTIVATEAPP, TRUE, 0);
+  headless_post(WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_key_pressed(SCREEN_KEY_ESCAPE), 1);
+  EXPECT_EQ(screen_close_requested(), 0);
+  headless_post(WM_CLOSE, 0, 0);
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_close_requested(), 1);
+  EXPECT_EQ(count_logged("ExitProcess"), 0);
+  screen_close();
+  EXPECT_EQ(headless_display().changed, false);
+  EXPECT_EQ(headless_live_objects(), 0);
+}
+
+TEST_F(FullscreenInput, BadArgumentsAreRefusedOrIgnored) {
+  EXPECT_EQ(screen_open(nullptr, 640, 480), 0);
+  EXPECT_EQ(screen_open(std::string(256, 't').c_str(), 640, 480), 0);
+  EXPECT_EQ(screen_flip(frame), 0);  // before any open
+  EXPECT_STREQ(headless_log(), "");
+  ASSERT_EQ(screen_open(std::string(255, 't').c_str(), 640, 480), 1);
+  headless_post(WM_ACTIVATEAPP, TRUE, 0);
+  headless_clear_log();
+  EXPECT_EQ(screen_flip(nullptr), 0);
+  EXPECT_EQ(screen_active(), 1);
+  EXPECT_EQ(count_logged("Lock"), 0);
 }
 
 }  // namespace

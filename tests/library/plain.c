@@ -6,7 +6,9 @@
 #include <tarnweave/draw/sprite.h>
 #include <tarnweave/present/capture.h>
 #include <tarnweave/present/convert.h>
+#include <tarnweave/present/input.h>
 #include <tarnweave/present/presenter.h>
+#include <tarnweave/version.h>
 
 static int failures = 0;
 
@@ -40,5 +42,27 @@ int main(void) {
   int32_t (*flip)(const uint32_t *) = screen_flip;
   void (*close)(void) = screen_close;
   expect(open != NULL && flip != NULL && close != NULL, "the presenter links");
+
+  // So does the input, answering nothing before the open, whatever it is asked.
+  int32_t x = -1, y = -1;
+  screen_mouse(&x, &y);
+  screen_mouse(NULL, NULL);
+  expect(x == 0 && y == 0, "the pointer is at (0, 0) before the open");
+  expect(screen_key_held('A') == 0 && screen_key_pressed(SCREEN_KEY_F12) == 0 &&
+             screen_key_released(-1) == 0 && screen_button_held(SCREEN_BUTTON_MIDDLE) == 0,
+         "nothing is held, pressed or released before the open");
+  expect(screen_text()[0] == '\0' && screen_wheel() == 0, "nothing typed or turned");
+  screen_set_close_reported(1);
+  expect(screen_close_requested() == 0, "no close asked for yet");
+
+  // The version macros agree with each other and with the package that was found.
+  char version[32];
+  snprintf(version, sizeof version, "%d.%d.%d", TARNWEAVE_VERSION_MAJOR, TARNWEAVE_VERSION_MINOR,
+           TARNWEAVE_VERSION_PATCH);
+  expect(strcmp(version, TARNWEAVE_VERSION) == 0, "TARNWEAVE_VERSION is major.minor.patch");
+#ifdef TW_EXPECTED_VERSION
+  expect(strcmp(TARNWEAVE_VERSION, TW_EXPECTED_VERSION) == 0,
+         "TARNWEAVE_VERSION is the package's version");
+#endif
   return failures == 0 ? 0 : 1;
 }

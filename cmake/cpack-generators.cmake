@@ -1,0 +1,7 @@
+# Read by cpack once per generator: the .deb installs into /usr, an archive holds the install's
+# own folders (bin/, include/, lib/, share/) under its top folder.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+else()
+  set(CPACK_PACKAGING_INSTALL_PREFIX /)
+endif()

@@ -1,0 +1,85 @@
+// The window messages that carry input, as both DirectDraw presenters' window procedures see
+// them, turned into the input state.
+
+#include "present/input_state.h"
+
+namespace {
+
+// The signed 16-bit halves of a mouse message's lParam.
+int32_t low_word(LPARAM value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uintptr_t>(value) & 0xFFFF));
+}
+
+int32_t high_word(LPARAM value) {
+  return static_cast<int16_t>(
+      static_cast<uint16_t>((static_cast<uintptr_t>(value) >> 16) & 0xFFFF));
+}
+
+void pointer(HWND window, LPARAM lparam, bool stretched) {
+  if (stretched) {
+    RECT client{0, 0, 0, 0};
+    if (GetClientRect(window, &client)) input_set_client(client.right, client.bottom);
+  }
+  input_pointer(low_word(lparam), high_word(lparam));
+}
+
+// A character as WM_CHAR brings it. The stand-in's windows get UTF-16; Windows gives an ANSI
+// window its code page's byte.
+uint32_t character(WPARAM wparam) {
+#if defined(_WIN32)
+  const char byte = static_cast<char>(wparam & 0xFF);
+  wchar_t wide = 0;
+  if ((wparam & 0xFF) >= 0x80 && MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) == 1) {
+    return static_cast<uint32_t>(wide);
+  }
+  return static_cast<uint32_t>(wparam & 0xFF);
+#else
+  return static_cast<uint32_t>(wparam & 0xFFFF);
+#endif
+}
+
+}  // namespace
+
+void input_observe(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool stretched) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      input_key(static_cast<int32_t>(wparam & 0xFF), true);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      input_key(static_cast<int32_t>(wparam & 0xFF), false);
+      break;
+    case WM_CHAR:
+      input_char(character(wparam));
+      break;
+    case WM_MOUSEMOVE:
+      pointer(window, lparam, stretched);
+      // A button let go outside the window comes back as a move without it.
+      input_button(0, (wparam & MK_LBUTTON) != 0);
+      input_button(1, (wparam & MK_RBUTTON) != 0);
+      input_button(2, (wparam & MK_MBUTTON) != 0);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: {
+      pointer(window, lparam, stretched);
+      const bool down =
+          message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+      const int32_t button = message <= WM_LBUTTONUP ? 0 : message <= WM_RBUTTONUP ? 1 : 2;
+      input_button(button, down);
+      break;
+    }
+    case WM_MOUSEWHEEL:
+      input_wheel(high_word(static_cast<LPARAM>(wparam)));
+      break;
+    case WM_ACTIVATEAPP:
+      input_active(wparam != 0);
+      break;
+    default:
+      break;
+  }
+}

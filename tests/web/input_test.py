@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The input a program gets in the page, in headless Chromium: a probe program (it prints each
+key, character, button, wheel turn and pointer position it is given) receives exactly what
+WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown smaller than its
+client area; with the close reported, Escape and the menu's Close return from main (status 0).
+  input_test.py BUILD_DIR CASE      CASE: keys, pointer, close"""
+
+import os
+import sys
+import time
+
+from browser import Browser, serve
+
+# The probe's lines, as the program prints them.
+CAPTURE_PRINT = """window.probeLines = [];
+(function() {
+  var log = console.log;
+  console.log = function() {
+    window.probeLines.push(Array.prototype.join.call(arguments, ' '));
+    log.apply(console, arguments);
+  };
+})();"""
+ESCAPE, SHIFT, ENTER, F10 = "\ue00c", "\ue008", "\ue007", "\ue03a"
+F1, F2 = "\ue031", "\ue032"
+
+
+def about_input(line):
+    return not line.startswith(("active", "client", "open"))
+
+
+class Probe:
+    def __init__(self, browser, page):
+        self.browser = browser
+        browser.open(page)
+        browser.wait_for("var c = document.getElementById('canvas');"
+                         "return c && !c.hidden && document.body.dataset.state === 'running' &&"
+                         " window.probeLines.indexOf('open') >= 0;")
+        self.canvas = browser.element("#canvas")
+        time.sleep(0.3)
+        self.seen = len(self.lines())
+        self.at = (0, 0)
+
+    def lines(self):
+        return self.browser.run("return window.probeLines;")
+
+    def actions(self, *sources):
+        self.browser.call("POST", "/actions", {"actions": list(sources)})
+        self.browser.call("DELETE", "/actions")
+
+    def keys(self, *actions):
+        self.actions({"type": "key", "id": "keyboard", "actions": list(actions)})
+
+    def point(self, x, y):
+        """Moves the pointer to the page's CSS pixel (x, y)."""
+        self.at = (int(x), int(y))
+        self.buttons()
+
+    def buttons(self, *actions):
+        """Button actions where the pointer is (each set of actions starts from scratch)."""
+        move = {"type": "pointerMove", "origin": "viewport", "x": self.at[0], "y": self.at[1]}
+        self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                      "actions": [move] + list(actions)})
+
+    def step(self, act, expected, optional=()):
+        """Does act and expects exactly these input lines, in any order within the step (and
+        perhaps the optional ones)."""
+        act()
+        deadline = time.time() + 20
+        got = []
+        while time.time() < deadline:
+            got = [l for l in self.lines()[self.seen:] if about_input(l)]
+            if len(got) >= len(expected):
+                break
+            time.sleep(0.05)
+        time.sleep(0.2)
+        lines = self.lines()
+        got = [l for l in lines[self.seen:] if about_input(l) and l not in optional]
+        self.seen = len(lines)
+        assert sorted(got) == sorted(expected), "got %s, expected %s" % (got, expected)
+
+    def wait_client(self, width, height):
+        line = "client %d %d" % (width, height)
+        self.browser.wait_for("return window.probeLines.slice(arguments[0]).indexOf("
+                              "arguments[1]) >= 0;", 20, self.seen, line)
+        time.sleep(0.3)
+        self.seen = len(self.lines())
+
+    def box(self):
+        return self.browser.run("var r = document.getElementById('canvas')"
+                                ".getBoundingClientRect(); return [r.left, r.top, r.width,"
+                                " r.height];")
+
+    def ended(self):
+        status = self.browser.wait_for("return document.getElementById('status').dataset.status;")
+        assert status == "0", "ended with status %s" % status
+
+
+def frame_pixel(css, shown, client, frame):
+    """Where the page's pointer at css pixels into a canvas shown `shown` wide, for a client area
+    `client` wide, lands in a frame `frame` wide: the page's pixel to the client's, then the
+    client pixel's centre through the stretch."""
+    c = css * client // shown
+    return (2 * c + 1) * frame // (2 * client)
+
+
+def case_keys(probe):
+    press = lambda *keys: lambda: probe.keys(*[{"type": "keyDown", "value": k} for k in keys],
+                                             *[{"type": "keyUp", "value": k}
+                                               for k in reversed(keys)])
+    probe.step(press("a"), ["down 65", "text a", "up 65"])
+    probe.step(press(SHIFT, "B"), ["down 16", "down 66", "text B", "up 66", "up 16"])
+    probe.step(press("7"), ["down 55", "text 7", "up 55"])
+    probe.step(press("\u00e9"), ["text \u00e9"] + probe_key_lines("\u00e9"))
+    probe.step(press(" "), ["down 32", "text  ", "up 32"])
+    probe.step(press("\ue004"), ["down 9", "up 9"])  # Tab stays in the page
+    # The release may come in the same frame, before the program ends.
+    probe.step(press(ESCAPE), ["down 27", "escape"], optional=["up 27"])
+    probe.ended()
+    print("keys: letters, Shift, digits, a character beyond ASCII, Space, Tab; Escape ended it")
+
+
+def probe_key_lines(character):
+    # A character with no key of its own on the keyboard WebDriver pretends to have comes with
+    # no virtual key; it is typed all the same.
+    return []
+
+
+def case_pointer(probe):
+    left, top, width, height = probe.box()
+    assert (width, height) == (640, 480), "canvas shown at %sx%s" % (width, height)
+    at = lambda x, y: lambda: probe.point(left + x, top + y)
+    probe.step(at(100, 50), ["move 100 50"])
+    probe.step(lambda: probe.buttons({"type": "pointerDown", "button": 0},
+                                     {"type": "pointerUp", "button": 0}),
+               ["press 0 100 50", "release 0 100 50"])
+    probe.step(lambda: probe.buttons({"type": "pointerDown", "button": 2},
+                                     {"type": "pointerUp", "button": 2}),
+               ["press 1 100 50", "release 1 100 50"])
+    assert probe.browser.run("var m = document.getElementById('menu'); return !m || m.hidden;"), \
+        "the right button opened the menu though the program took it"
+    probe.step(lambda: probe.actions({"type": "wheel", "id": "wheel", "actions": [
+        {"type": "scroll", "x": int(left + 100), "y": int(top + 50), "deltaX": 0,
+         "deltaY": -100, "origin": "viewport"}]}), ["wheel 1"])
+    probe.step(at(639, 479), ["move 639 479"])
+
+    # Zoom 2: each frame pixel is 2 x 2 of the page's.
+    probe.keys({"type": "keyDown", "value": F2}, {"type": "keyUp", "value": F2})
+    probe.wait_client(1280, 960)
+    left, top, width, height = probe.box()
+    assert (width, height) == (1280, 960), "zoom 2 shown at %sx%s" % (width, height)
+    probe.step(at(201, 101), ["move 100 50"])
+    probe.step(at(1279, 959), ["move 639 479"])
+
+    # A page too small for zoom 2: the canvas is shown smaller than its client area.
+    probe.browser.resize(900, 700)
+    time.sleep(0.5)
+    left, top, width, height = probe.box()
+    assert width < 1280, "not shown smaller: %s" % width
+    for x, y in [(0, 0), (int(width) // 3, int(height) // 2), (int(width) - 1, int(height) - 1)]:
+        expected = "move %d %d" % (frame_pixel(x, int(width), 1280, 640),
+                                   frame_pixel(y, int(height), 960, 480))
+        probe.step(at(x, y), [expected])
+    print("pointer: frame pixels at zoom 1, zoom 2 and shown at %dx%d; the buttons and the wheel"
+          % (width, height))
+
+
+def case_close(probe):
+    # The menu from the keyboard, its first entry the system's Close.
+    probe.keys({"type": "keyDown", "value": SHIFT}, {"type": "keyDown", "value": F10},
+               {"type": "keyUp", "value": F10}, {"type": "keyUp", "value": SHIFT})
+    probe.browser.wait_for("return !document.getElementById('menu').hidden;")
+    probe.keys({"type": "keyDown", "value": ENTER}, {"type": "keyUp", "value": ENTER})
+    probe.browser.wait_for("return window.probeLines.indexOf('close') >= 0;")
+    probe.ended()
+    print("close: the menu's Close came back to the program, which returned from main")
+
+
+CASES = {"keys": case_keys, "pointer": case_pointer, "close": case_close}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(__doc__)
+    build_dir, case = sys.argv[1:]
+    variants = {"/probe.html": ("input-probe.html", CAPTURE_PRINT)}
+    with serve(build_dir, variants) as base, Browser(1600, 1200) as browser:
+        CASES[case](Probe(browser, base + "/probe.html"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,238 @@
+// The input a program gets in a real X window on Xvfb, sent by xdotool: exactly the keys,
+// characters, buttons, wheel and pointer positions sent, in frame pixels at zoom 1 and 2 and
+// with the window stretched; with the close reported, Escape, the window's close and SIGTERM
+// return from main with the program's file written.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/xwindow/xsession.h"
+
+namespace {
+
+const std::string kTitle = "Tarnweave input";
+
+std::vector<std::string> lines_of(const std::string &path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// What the probe says of the window itself comes when the desktop decides; what is compared is
+// the input.
+bool about_input(const std::string &line) {
+  return line.rfind("active", 0) != 0 && line.rfind("client", 0) != 0 && line != "open";
+}
+
+class InputX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    output_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".probe.log";
+    file_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".probe.file";
+    unlink(file_.c_str());
+    ASSERT_TRUE(xsession_start(session_, 1024, 768, 24));
+    std::vector<std::string> argv{TW_INPUT_PROBE, file_};
+    if (std::string(test->name()).find("OwnHandler") != std::string::npos) {
+      argv.push_back("own-sigterm");
+    }
+    probe_ = spawn(argv, session_.display, output_);
+    ASSERT_GT(probe_, 0);
+    ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_));
+    run({"xdotool", "windowfocus", "--sync", std::to_string(window_.id)}, session_.display);
+    settle();
+  }
+  void TearDown() override {
+    stop_child(probe_);
+    xsession_stop(session_);
+  }
+
+  // Lets what is on its way arrive, then forgets it.
+  void settle() {
+    sleep_ms(300);
+    seen_ = lines_of(output_).size();
+  }
+
+  // Runs xdotool with these arguments and expects exactly these input lines, in any order
+  // within the step (one flip may bring a press and a release together).
+  void step(std::vector<std::string> xdotool, std::vector<std::string> expected) {
+    xdotool.insert(xdotool.begin(), "xdotool");
+    ASSERT_EQ(run(xdotool, session_.display), 0);
+    std::vector<std::string> got;
+    for (int i = 0; i < kAppearMs / 20; ++i) {
+      const std::vector<std::string> lines = lines_of(output_);
+      got.clear();
+      for (size_t k = seen_; k < lines.size(); ++k) {
+        if (about_input(lines[k])) got.push_back(lines[k]);
+      }
+      if (got.size() >= expected.size()) break;
+      sleep_ms(20);
+    }
+    sleep_ms(100);  // nothing more may come
+    const std::vector<std::string> lines = lines_of(output_);
+    got.clear();
+    for (size_t k = seen_; k < lines.size(); ++k) {
+      if (about_input(lines[k])) got.push_back(lines[k]);
+    }
+    seen_ = lines.size();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << "after xdotool " << xdotool[1];
+  }
+
+  // Waits for the probe to report this client size, then lets the desktop's crossing events go.
+  void expect_client(int width, int height) {
+    const std::string line = "client " + std::to_string(width) + " " + std::to_string(height);
+    bool found = false;
+    for (int i = 0; i < kAppearMs / 20 && !found; ++i) {
+      const std::vector<std::string> lines = lines_of(output_);
+      found = std::find(lines.begin() + static_cast<long>(seen_), lines.end(), line) != lines.end();
+      if (!found) sleep_ms(20);
+    }
+    EXPECT_TRUE(found) << "no " << line;
+    settle();
+  }
+
+  void expect_ended_with(const std::string &last) {
+    int status = -1;
+    ASSERT_TRUE(wait_exit(probe_, kEndMs, status)) << "still running";
+    probe_ = -1;
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> printed = lines_of(output_);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), last);
+    // The file holds everything it printed: it was written after the close, before main returned.
+    EXPECT_EQ(lines_of(file_), printed);
+  }
+
+  std::string id() const { return std::to_string(window_.id); }
+
+  XSession session_{-1, "", nullptr};
+  pid_t probe_ = -1;
+  XWindow window_{};
+  std::string output_, file_;
+  size_t seen_ = 0;
+};
+
+TEST_F(InputX, KeysAndCharactersArriveExactly) {
+  step({"key", "a"}, {"down 65", "text a", "up 65"});
+  step({"key", "shift+b"}, {"down 16", "down 66", "text B", "up 66", "up 16"});
+  step({"key", "7"}, {"down 55", "text 7", "up 55"});
+  step({"key", "Return", "Tab", "BackSpace", "space"},
+       {"down 13", "up 13", "down 9", "up 9", "down 8", "up 8", "down 32", "text  ", "up 32"});
+  step({"key", "Left", "Up", "Right", "Down"},
+       {"down 37", "up 37", "down 38", "up 38", "down 39", "up 39", "down 40", "up 40"});
+  step({"key", "ctrl+F5"}, {"down 17", "down 116", "up 116", "up 17"});
+  step({"key", "F12"}, {"down 123", "up 123"});
+  step({"key", "F10"}, {"down 121", "up 121"});
+  step({"key", "alt"}, {"down 18", "up 18"});
+  step({"key", "z"}, {"down 90", "text z", "up 90"});
+  step({"key", "alt+x"}, {"down 18", "down 88", "up 88", "up 18"});
+  step({"keydown", "q"}, {"down 81", "text q"});
+  step({"keyup", "q"}, {"up 81"});
+  // The probe ends at the press: the release comes to no one.
+  step({"key", "Escape"}, {"down 27", "escape"});
+  expect_ended_with("escape");
+}
+
+TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
+  step({"mousemove", "--window", id(), "100", "50"}, {"move 100 50"});
+  step({"click", "1"}, {"press 0 100 50", "release 0 100 50"});
+  step({"click", "3"}, {"press 1 100 50", "release 1 100 50"});
+  step({"click", "2"}, {"press 2 100 50", "release 2 100 50"});
+  step({"click", "4"}, {"wheel 1"});
+  step({"click", "5", "click", "5"}, {"wheel -1", "wheel -1"});
+  // A drag: held while it moves.
+  step({"mousedown", "1"}, {"press 0 100 50"});
+  step({"mousemove", "--window", id(), "200", "120"}, {"move 200 120"});
+  step({"mouseup", "1"}, {"release 0 200 120"});
+
+  // Zoom 2: the client area is twice the frame's, each frame pixel 2 x 2 screen pixels.
+  run({"xdotool", "key", "F2"}, session_.display);
+  expect_client(1280, 960);
+  ASSERT_TRUE(geometry(session_, window_.id, window_));
+  step({"mousemove", "--window", id(), "201", "101"}, {"move 100 50"});
+  // The window hangs off the 1024 x 768 screen, centred: the last point on the screen.
+  step({"mousemove", "--window", id(), "1151", "863"}, {"move 575 431"});
+  step({"click", "1"}, {"press 0 575 431", "release 0 575 431"});
+
+  // Stretched to 1000 x 300 by the user: the frame pixel under the pointer's pixel centre.
+  run({"xdotool", "key", "F1"}, session_.display);
+  expect_client(640, 480);
+  run({"xdotool", "windowsize", id(), "1000", "300"}, session_.display);
+  expect_client(1000, 300);
+  step({"mousemove", "--window", id(), "500", "150"}, {"move 320 240"});
+  step({"mousemove", "--window", id(), "800", "1"}, {"move 512 2"});
+  send_delete(session_, window_.id);
+  expect_ended_with("close");
+}
+
+TEST_F(InputX, AQuitSignalIsACloseTheProgramAnswers) {
+  ASSERT_EQ(kill(probe_, SIGTERM), 0);
+  expect_ended_with("close");
+}
+
+// A handler the program installed itself stays its own: the presenter does not take it back.
+TEST_F(InputX, AQuitSignalWithAnOwnHandlerIsTheProgramsOwn) {
+  ASSERT_EQ(kill(probe_, SIGTERM), 0);
+  int status = -1;
+  ASSERT_TRUE(wait_exit(probe_, kEndMs, status)) << "still running";
+  probe_ = -1;
+  EXPECT_EQ(status, 3);
+  const std::vector<std::string> printed = lines_of(output_);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), "sigterm");
+}
+
+// Fullscreen on Xvfb the mode is the desktop's, 1280 x 1024, with the 640 x 480 picture scaled
+// by 2 between bars of 32 rows: the pointer comes in the mode's pixels through that fit.
+TEST(InputFullscreenX, ThePointerIsInTheFramesPixelsThroughTheScaledPicture) {
+  if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XSession session{-1, "", nullptr};
+  ASSERT_TRUE(xsession_start(session, 1280, 1024, 24));
+  const std::string output = std::string(TW_X_OUTPUT_DIR) + "/InputFullscreenX.probe.log";
+  pid_t probe = spawn({TW_INPUT_PROBE_FULLSCREEN}, session.display, output);
+  ASSERT_GT(probe, 0);
+  XWindow window{};
+  bool covering = false;
+  for (int i = 0; i < 250 && !covering; ++i) {
+    covering = wait_window(session, kTitle, true, 20, window) && window.width == 1280 &&
+               window.height == 1024;
+  }
+  ASSERT_TRUE(covering);
+  sleep_ms(300);
+  struct Point {
+    int x, y;
+    const char *line;
+  };
+  for (const Point &p : {Point{101, 33, "move 50 0"}, Point{1279, 991, "move 639 479"},
+                         Point{5, 10, "move 2 -11"}}) {
+    run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}, session.display);
+    bool found = false;
+    for (int i = 0; i < kAppearMs / 20 && !found; ++i) {
+      const std::vector<std::string> lines = lines_of(output);
+      found = !lines.empty() && lines.back() == p.line;
+      if (!found) sleep_ms(20);
+    }
+    EXPECT_TRUE(found) << "no " << p.line << " for the screen's (" << p.x << ", " << p.y << ")";
+  }
+  run({"xdotool", "windowfocus", "--sync", std::to_string(window.id)}, session.display);
+  run({"xdotool", "key", "Escape"}, session.display);
+  int status = -1;
+  EXPECT_TRUE(wait_exit(probe, kEndMs, status));
+  EXPECT_EQ(status, 0);
+  xsession_stop(session);
+}
+
+}  // namespace
