@@ -356,6 +356,9 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
     stand_in::invalidate(*stand_in::window_with_native(chooser.window));
   } else {
     SDL_HideWindow(chooser.window);
+    // The keyboard goes back to the window the chooser was opened for: without a window
+    // manager nobody else would give it back, and X would leave the focus nowhere.
+    SDL_SetWindowInputFocus(native_window(*owner));
   }
   // The keys still on their way (the release of the one that picked, say) are the chooser's too.
   SDL_PumpEvents();

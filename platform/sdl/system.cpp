@@ -47,6 +47,9 @@ bool video_ready() {
   if (reported) return false;
   // The presenter switches the screensaver itself; SDL would otherwise inhibit it on its own.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A click that comes just after the window got the keyboard counts, as every other does (SDL
+  // would drop one within 10 ms of it, such as the next right click after the chooser).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The quit signals are ours, all four alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char *x_display = std::getenv("DISPLAY");

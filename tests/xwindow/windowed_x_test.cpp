@@ -204,6 +204,21 @@ TEST_F(WindowedX, AfterZoomFourTheChooserIsOnScreenAndZoomOneBringsTheWindowBack
   expect_exit_within(kEndMs, 0);
 }
 
+// Without a window manager nobody else gives the keyboard back once the chooser has gone: the
+// demo does, so that Escape reaches it, pressed wherever the focus now is.
+TEST_F(WindowedX, AfterTheChooserClosesEscapeStillEndsTheDemo) {
+  ASSERT_NO_FATAL_FAILURE(start(24));
+  key("alt+space");
+  XWindow chooser{};
+  ASSERT_TRUE(wait_window(session_, kChooserTitle, true, kAppearMs, chooser));
+  run({"xdotool", "key", "Escape"}, session_.display);
+  for (int i = 0; i < 100 && !windows_named(session_, kChooserTitle).empty(); ++i)
+    sleep_ms(20);
+  sleep_ms(200);
+  run({"xdotool", "key", "Escape"}, session_.display);
+  expect_exit_within(kEndMs, 0);
+}
+
 // The chooser is centred over the part of the window on the screen, and over the screen when
 // none of it is there.
 TEST_F(WindowedX, TheChooserOpensOverTheVisiblePartOfTheWindowOrTheScreen) {
