@@ -90,7 +90,7 @@ HRESULT Surface::Flip(IDirectDrawSurface *target, DWORD flags) {
   if (fails(Call::kFlip)) return kFailure;
   if (!primary() || chain_length == 0 || target != nullptr) return kInvalidParams;
   if (lost) return kSurfaceLost;
-  return platform_driver.flip(*this);
+  return platform_driver.flip != nullptr ? platform_driver.flip(*this) : kNoExclusiveMode;
 }
 
 HRESULT Surface::GetAttachedSurface(DDSCAPS *caps, IDirectDrawSurface **out) {
@@ -168,8 +168,10 @@ HRESULT Surface::Restore() {
   for (int32_t i = 0; i <= chain_length; ++i) {
     Surface &surface = *restored[i];
     if (!surface.lost) continue;
-    const HRESULT status = platform_driver.surface_restore(surface);
-    if (status < 0) return status;
+    if (platform_driver.surface_restore != nullptr) {
+      const HRESULT status = platform_driver.surface_restore(surface);
+      if (status < 0) return status;
+    }
     surface.lost = false;
   }
   return DD_OK;
@@ -247,7 +249,9 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out,
       return kInvalidParams;
     }
     if ((level & DDSCL_EXCLUSIVE) == 0) return kNoExclusiveMode;
-    if (count > platform_driver.max_back_buffers() || count > kMaxBackBuffers) {
+    const DWORD most =
+        platform_driver.max_back_buffers != nullptr ? platform_driver.max_back_buffers() : 0;
+    if (count > most || count > kMaxBackBuffers) {
       return kOutOfVideoMemory;
     }
     back_buffers = static_cast<int32_t>(count);
@@ -281,7 +285,7 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC *desc, IDirectDrawSurface **out,
 
 HRESULT DirectDraw::RestoreDisplayMode() {
   trace("RestoreDisplayMode");
-  platform_driver.restore_display_mode();
+  if (platform_driver.restore_display_mode != nullptr) platform_driver.restore_display_mode();
   return DD_OK;
 }
 
@@ -292,7 +296,9 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND handle, DWORD flags) {
       window_of(handle) != nullptr || (handle == nullptr && flags == DDSCL_NORMAL);
   if (fails(Call::kSetCooperativeLevel)) return kFailure;
   if (!window_ok) return kInvalidParams;
-  if (!platform_driver.level_supported(flags)) return kNoExclusiveMode;
+  if (platform_driver.level_supported != nullptr && !platform_driver.level_supported(flags)) {
+    return kNoExclusiveMode;
+  }
   window = handle;
   level = flags;
   return DD_OK;
@@ -302,6 +308,7 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pix
   trace("SetDisplayMode(%u, %u, %u)", width, height, bits_per_pixel);
   if (fails(Call::kSetDisplayMode)) return kFailure;
   if (window_of(window) == nullptr || (level & DDSCL_EXCLUSIVE) == 0) return kNoExclusiveMode;
+  if (platform_driver.set_display_mode == nullptr) return kNoExclusiveMode;
   return platform_driver.set_display_mode(window, width, height, bits_per_pixel);
 }
 

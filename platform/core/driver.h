@@ -78,13 +78,15 @@ struct Driver {
   bool (*display_available)();
   void (*screen_size)(int32_t *width, int32_t *height);
 
-  // --- Native windows. window_create makes the native window, still hidden; false refuses it.
+  // --- Native windows, each optional for a display that has none to make. window_create makes
+  // the native window, still hidden; false refuses it (null: every window is made).
   bool (*window_create)(Window &window, const char *caption);
   void (*window_show)(Window &window);
   void (*window_destroy)(Window &window);
   // After the core has stored the new outer rectangle.
   void (*window_place)(Window &window);
-  // The frame and caption that AdjustWindowRect adds around a client area of this style.
+  // Optional: the frame and caption that AdjustWindowRect adds around a client area of this
+  // style. Null: none, the desktop draws its decorations outside the window.
   RECT (*frame)(DWORD style);
   // Optional: the client area in screen coordinates. Null: the outer rectangle less the frame.
   RECT (*client_area)(const Window &window);
@@ -106,8 +108,9 @@ struct Driver {
   bool (*screensaver_get)(BOOL *active);
   bool (*screensaver_set)(bool active);
 
-  // --- The loader. The system folder's path (nullptr: the platform has none); whether a load
-  // with the LOAD_LIBRARY_SEARCH_* flags is refused as systems before them do (optional: no).
+  // --- The loader, both optional. The system folder's path (null hook or nullptr: the platform
+  // has none); whether a load with the LOAD_LIBRARY_SEARCH_* flags is refused as systems before
+  // them do (null: no).
   const char *(*system_directory)();
   bool (*refuses_search_flags)();
 
@@ -123,15 +126,18 @@ struct Driver {
   void (*surface_unlock)(Surface &surface);
   // A blit whose rectangles the core has checked: both non-empty, the source's within it.
   HRESULT (*blit)(Surface &destination, Surface &source, const RECT &to, const RECT &from);
-  // Shows the chain's first back buffer; the core has checked the chain.
-  HRESULT (*flip)(Surface &front);
-  // Gives a lost surface back its memory (its contents are gone); DD_OK clears the loss.
+  // Optional: gives a lost surface back its memory (its contents are gone); DD_OK clears the
+  // loss. Null: nothing to give back, the loss is cleared.
   HRESULT (*surface_restore)(Surface &surface);
-  // The most back buffers a chain may have.
-  DWORD (*max_back_buffers)();
-  // Whether the cooperative level can be had at all (a page has no exclusive one).
+  // Optional: whether the cooperative level can be had at all (a page has no exclusive one).
+  // Null: every level.
   bool (*level_supported)(DWORD flags);
-  // The exclusive owner's display mode; the core has checked the level.
+  // The exclusive mode's, all optional for a display without one (null: no chains, no modes).
+  // The most back buffers a chain may have; shows the chain's first back buffer (the core has
+  // checked the chain); the exclusive owner's display mode (the core has checked the level),
+  // and the desktop's given back.
+  DWORD (*max_back_buffers)();
+  HRESULT (*flip)(Surface &front);
   HRESULT (*set_display_mode)(HWND window, DWORD width, DWORD height, DWORD bits_per_pixel);
   void (*restore_display_mode)();
 

@@ -46,6 +46,14 @@ bool fails(Call call) {
 
 HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
 
+namespace {
+
+const char *system_directory() {
+  return platform_driver.system_directory != nullptr ? platform_driver.system_directory() : nullptr;
+}
+
+}  // namespace
+
 }  // namespace stand_in
 
 using namespace stand_in;
@@ -62,7 +70,7 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   }
   // DirectDraw by its name, or by its full path in the system folder.
   bool known = strcasecmp(name, "ddraw.dll") == 0;
-  if (const char *folder = platform_driver.system_directory(); !known && folder != nullptr) {
+  if (const char *folder = system_directory(); !known && folder != nullptr) {
     char system_path[1040];
     std::snprintf(system_path, sizeof system_path, "%s\\ddraw.dll", folder);
     known = strcasecmp(name, system_path) == 0;
@@ -79,7 +87,7 @@ DWORD WINAPI GetLastError(void) {
 UINT WINAPI GetSystemDirectoryA(char *buffer, UINT size) {
   trace("GetSystemDirectoryA(%u)", size);
   if (fails(Call::kGetSystemDirectory)) return 0;
-  const char *folder = platform_driver.system_directory();
+  const char *folder = system_directory();
   if (folder == nullptr) {
     last_error = ERROR_MOD_NOT_FOUND;
     return 0;

@@ -48,8 +48,12 @@ void pass_one_wait() {
   }
 }
 
+RECT frame_of(DWORD style) {
+  return platform_driver.frame != nullptr ? platform_driver.frame(style) : RECT{0, 0, 0, 0};
+}
+
 RECT default_client_area(const Window &window) {
-  const RECT frame = platform_driver.frame(window.style);
+  const RECT frame = frame_of(window.style);
   const LONG left = window.x + frame.left, top = window.y + frame.top;
   const LONG width = window.width - frame.left - frame.right;
   const LONG height = window.height - frame.top - frame.bottom;
@@ -208,7 +212,10 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR caption, D
   slot->width = width;
   slot->height = height;
   slot->created = ++session.windows_created;
-  if (!platform_driver.window_create(*slot, caption != nullptr ? caption : "")) return nullptr;
+  if (platform_driver.window_create != nullptr &&
+      !platform_driver.window_create(*slot, caption != nullptr ? caption : "")) {
+    return nullptr;
+  }
   slot->exists = true;
   return handle_of(slot);
 }
@@ -217,7 +224,7 @@ BOOL WINAPI ShowWindow(HWND handle, int show) {
   trace("ShowWindow(%d)", show);
   Window *window = window_of(handle);
   if (window == nullptr) return FALSE;
-  platform_driver.window_show(*window);
+  if (platform_driver.window_show != nullptr) platform_driver.window_show(*window);
   return TRUE;
 }
 
@@ -225,7 +232,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
   Window *window = window_of(handle);
   trace("DestroyWindow(%s)", window != nullptr ? "window" : "none");
   if (window == nullptr) return FALSE;
-  platform_driver.window_destroy(*window);
+  if (platform_driver.window_destroy != nullptr) platform_driver.window_destroy(*window);
   window->exists = false;
   return TRUE;
 }
@@ -233,7 +240,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 BOOL WINAPI AdjustWindowRect(RECT *rect, DWORD style, BOOL menu) {
   trace("AdjustWindowRect(%d, %d, %d, %d, 0x%x, %d)", rect->left, rect->top, rect->right,
         rect->bottom, style, menu);
-  const RECT frame = platform_driver.frame(style);
+  const RECT frame = frame_of(style);
   rect->left -= frame.left;
   rect->top -= frame.top;
   rect->right += frame.right;
@@ -278,7 +285,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width
   window->y = y;
   window->width = width;
   window->height = height;
-  platform_driver.window_place(*window);
+  if (platform_driver.window_place != nullptr) platform_driver.window_place(*window);
   return TRUE;
 }
 

@@ -76,12 +76,6 @@ void screen_size(int32_t *width, int32_t *height) {
   *height = desktop.screen_height;
 }
 
-bool window_create(stand_in::Window &, const char *) {
-  return true;
-}
-
-void window_nothing(stand_in::Window &) {}
-
 // As Windows does, a window gets no more than the largest size the desktop allows.
 void window_place(stand_in::Window &window) {
   if (desktop.max_window_width > 0 && window.width > desktop.max_window_width) {
@@ -112,10 +106,6 @@ bool refuses_search_flags() {
 
 DWORD max_back_buffers() {
   return desktop.max_back_buffers;
-}
-
-bool level_supported(DWORD) {
-  return true;
 }
 
 }  // namespace
@@ -157,9 +147,9 @@ const stand_in::Driver platform_driver = {
     .counter_frequency = counter_frequency,
     .display_available = display_available,
     .screen_size = screen_size,
-    .window_create = window_create,
-    .window_show = window_nothing,
-    .window_destroy = window_nothing,
+    .window_create = nullptr,
+    .window_show = nullptr,
+    .window_destroy = nullptr,
     .window_place = window_place,
     .frame = frame_of,
     .client_area = nullptr,
@@ -178,10 +168,10 @@ const stand_in::Driver platform_driver = {
     .surface_lock = nullptr,
     .surface_unlock = nullptr,
     .blit = blit,
-    .flip = flip,
     .surface_restore = surface_restore,
+    .level_supported = nullptr,
     .max_back_buffers = max_back_buffers,
-    .level_supported = level_supported,
+    .flip = flip,
     .set_display_mode = set_display_mode,
     .restore_display_mode = restore_display_mode,
     .message_box = nullptr,

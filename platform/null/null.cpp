@@ -36,15 +36,6 @@ void screen_size(int32_t *width, int32_t *height) {
   *width = 1024, *height = 768;
 }
 
-// Native windows: made, shown, destroyed, placed; here there is nothing to make.
-bool window_create(Window &, const char *) {
-  return true;
-}
-void window_nothing(Window &) {}
-RECT no_frame(DWORD) {
-  return {0, 0, 0, 0};
-}
-
 // The screensaver setting, as the desktop keeps it.
 bool screensaver = true;
 bool screensaver_get(BOOL *active) {
@@ -81,26 +72,20 @@ HRESULT blit(Surface &, Surface &, const RECT &, const RECT &) {
 HRESULT flip(Surface &) {
   return DD_OK;
 }
-HRESULT surface_restore(Surface &) {
-  return DD_OK;
-}
 DWORD max_back_buffers() {
   return 2;
-}
-bool level_supported(DWORD) {
-  return true;
 }
 HRESULT set_display_mode(HWND, DWORD width, DWORD height, DWORD bits) {
   if (bits != 32) return kInvalidMode;
   mode_width = width, mode_height = height;
   return DD_OK;
 }
-void restore_display_mode() {}
 
 }  // namespace
 
-// The optional hooks are null: no events to pump, no pointer, no menu of its own, no trace, no
-// faults.
+// The optional hooks are null: no native windows to make, show, place or destroy, no frame, no
+// events to pump, no pointer, no menu of its own, nothing a surface loses, every cooperative
+// level, no mode to give back, no trace, no faults.
 void driver_sleep(DWORD milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -111,11 +96,11 @@ const stand_in::Driver platform_driver = {
     .counter_frequency = counter_frequency,
     .display_available = display_available,
     .screen_size = screen_size,
-    .window_create = window_create,
-    .window_show = window_nothing,
-    .window_destroy = window_nothing,
-    .window_place = window_nothing,
-    .frame = no_frame,
+    .window_create = nullptr,
+    .window_show = nullptr,
+    .window_destroy = nullptr,
+    .window_place = nullptr,
+    .frame = nullptr,
     .client_area = nullptr,
     .window_command = nullptr,
     .menu_appended = nullptr,
@@ -132,12 +117,12 @@ const stand_in::Driver platform_driver = {
     .surface_lock = nullptr,
     .surface_unlock = nullptr,
     .blit = blit,
-    .flip = flip,
-    .surface_restore = surface_restore,
+    .surface_restore = nullptr,
+    .level_supported = nullptr,
     .max_back_buffers = max_back_buffers,
-    .level_supported = level_supported,
+    .flip = flip,
     .set_display_mode = set_display_mode,
-    .restore_display_mode = restore_display_mode,
+    .restore_display_mode = nullptr,
     .message_box = nullptr,
     .trace = nullptr,
     .fails = nullptr,

@@ -124,14 +124,6 @@ DWORD max_back_buffers() {
   return 2;
 }
 
-bool level_supported(DWORD) {
-  return true;
-}
-
-RECT no_frame(DWORD) {
-  return {0, 0, 0, 0};
-}
-
 }  // namespace
 
 void driver_sleep(DWORD milliseconds) {
@@ -148,7 +140,7 @@ const stand_in::Driver platform_driver = {
     .window_show = window_show,
     .window_destroy = window_destroy,
     .window_place = window_place,
-    .frame = no_frame,
+    .frame = nullptr,
     .client_area = client_area,
     .window_command = window_command,
     .menu_appended = nullptr,
@@ -165,10 +157,10 @@ const stand_in::Driver platform_driver = {
     .surface_lock = surface_lock,
     .surface_unlock = surface_unlock,
     .blit = blit,
-    .flip = flip,
     .surface_restore = surface_restore,
+    .level_supported = nullptr,
     .max_back_buffers = max_back_buffers,
-    .level_supported = level_supported,
+    .flip = flip,
     .set_display_mode = set_display_mode,
     .restore_display_mode = restore_display_mode,
     .message_box = nullptr,

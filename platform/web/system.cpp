@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace ddraw_status;
-
 bool screensaver_active = true;
 
 // Milliseconds since the page started, wrapping at 32 bits.
@@ -35,11 +33,6 @@ void screen_size(int32_t *width, int32_t *height) {
   *height = web_screen_height();
 }
 
-// The canvas has no frame or caption of its own: the outer size is the client size.
-RECT no_frame(DWORD) {
-  return {0, 0, 0, 0};
-}
-
 bool screensaver_get(BOOL *active) {
   *active = screensaver_active ? TRUE : FALSE;
   return true;
@@ -51,32 +44,9 @@ bool screensaver_set(bool active) {
   return true;
 }
 
-// A page has no system folder: its loader knows DirectDraw by its name alone.
-const char *system_directory() {
-  return nullptr;
-}
-
-HRESULT nothing_to_restore(stand_in::Surface &) {
-  return DD_OK;  // nothing in a page takes surfaces away
-}
-
-HRESULT no_flip(stand_in::Surface &) {
-  return kNoExclusiveMode;
-}
-
-DWORD no_back_buffers() {
-  return 0;
-}
-
 bool level_supported(DWORD flags) {
   return (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) == 0;
 }
-
-HRESULT no_display_mode(HWND, DWORD, DWORD, DWORD) {
-  return kNoExclusiveMode;
-}
-
-void no_mode_to_restore() {}
 
 // The message goes on the page, where a dialog would hold up everything else in it.
 void message_box(const char *text, UINT) {
@@ -106,7 +76,7 @@ const stand_in::Driver platform_driver = {
     .window_show = window_show,
     .window_destroy = window_destroy,
     .window_place = window_place,
-    .frame = no_frame,
+    .frame = nullptr,
     .client_area = nullptr,
     .window_command = nullptr,
     .menu_appended = menu_appended,
@@ -115,7 +85,7 @@ const stand_in::Driver platform_driver = {
     .pump = pump,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
-    .system_directory = system_directory,
+    .system_directory = nullptr,
     .refuses_search_flags = nullptr,
     .surface_create = surface_create,
     .surface_release = surface_release,
@@ -123,12 +93,12 @@ const stand_in::Driver platform_driver = {
     .surface_lock = nullptr,
     .surface_unlock = surface_unlock,
     .blit = blit,
-    .flip = no_flip,
-    .surface_restore = nothing_to_restore,
-    .max_back_buffers = no_back_buffers,
+    .surface_restore = nullptr,
     .level_supported = level_supported,
-    .set_display_mode = no_display_mode,
-    .restore_display_mode = no_mode_to_restore,
+    .max_back_buffers = nullptr,
+    .flip = nullptr,
+    .set_display_mode = nullptr,
+    .restore_display_mode = nullptr,
     .message_box = message_box,
     .trace = nullptr,
     .fails = nullptr,
