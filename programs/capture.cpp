@@ -1,4 +1,4 @@
-// demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR]
+// demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR] [--help]
 // Runs the demo with the clock pinned at MS and writes frames 1..N (or A..B) as PNG files.
 
 #include <cerrno>
@@ -17,9 +17,18 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR]\n";
+    "usage: demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR] [--help]\n"
+    "  --ticks MS     the system clock pinned at MS milliseconds, 0 (the default) to 4294967295\n"
+    "  --frames N     write frames 1 to N; A-B: frames A to B (the default: frame 1)\n"
+    "  --out DIR      the directory of the frame-NNNN.png files, made if need be (the default:\n"
+    "                 ./frames)\n"
+    "  --help         show this and end\n";
 
-[[noreturn]] void usage() {
+// A bad argument: one line naming it and why, then the usage, before anything is done.
+[[noreturn]] void refuse(const char *format, const char *word) {
+  std::fprintf(stderr, "%s: ", capture_program_name());
+  std::fprintf(stderr, format, word);
+  std::fputc('\n', stderr);
   std::fputs(kUsage, stderr);
   std::exit(2);
 }
@@ -64,17 +73,29 @@ int main(int argc, char **argv) {
   CaptureSettings settings{1, 1, "frames"};
   for (int i = 1; i < argc; ++i) {
     const char *option = argv[i];
-    if (i + 1 >= argc) usage();
+    if (std::strcmp(option, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    const bool known = std::strcmp(option, "--ticks") == 0 ||
+                       std::strcmp(option, "--frames") == 0 || std::strcmp(option, "--out") == 0;
+    if (!known) refuse("unknown argument \"%.60s\"", option);
+    if (i + 1 >= argc) refuse("%s needs a value", option);
     const char *value = argv[++i];
     if (std::strcmp(option, "--ticks") == 0) {
-      if (!decimal_parse(value, UINT32_MAX, ticks)) usage();
+      if (!decimal_parse(value, UINT32_MAX, ticks)) {
+        refuse("--ticks takes a whole number of milliseconds from 0 to 4294967295, not \"%.40s\"",
+               value);
+      }
     } else if (std::strcmp(option, "--frames") == 0) {
-      if (!capture_parse_frames(value, &settings.first_frame, &settings.last_frame)) usage();
-    } else if (std::strcmp(option, "--out") == 0) {
-      if (*value == '\0') usage();
-      settings.directory = value;
+      if (!capture_parse_frames(value, &settings.first_frame, &settings.last_frame)) {
+        refuse("--frames takes N or A-B, whole numbers from 1 with A at most B, not \"%.40s\"",
+               value);
+      }
+    } else if (*value == '\0') {
+      refuse("--out takes a directory's name, not \"%s\"", value);
     } else {
-      usage();
+      settings.directory = value;
     }
   }
   // The presenter takes the quit signals before anything is written.

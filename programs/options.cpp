@@ -49,7 +49,7 @@ OptionsVerdict options_parse(int argc, const char *const *argv, const char *prog
       return OptionsVerdict::kHelp;
     }
     if (!takes_value) {
-      std::snprintf(problem, sizeof problem, "%s: unknown argument '%.60s'", program, word);
+      std::snprintf(problem, sizeof problem, "%s: unknown argument \"%.60s\"", program, word);
       break;
     }
     if (value == nullptr) {
@@ -64,12 +64,14 @@ OptionsVerdict options_parse(int argc, const char *const *argv, const char *prog
       if (decimal_parse(value, kMaxFps, number)) {
         options.fps = static_cast<int32_t>(number);
       } else {
-        std::snprintf(problem, sizeof problem, "%s: --fps takes a whole number from 0 to %d",
-                      program, kMaxFps);
+        std::snprintf(problem, sizeof problem,
+                      "%s: --fps takes a whole number from 0 to %d, not \"%.40s\"", program,
+                      kMaxFps, value);
       }
     } else {
       if (!decimal_parse(value, 4, number) || (number != 1 && number != 2 && number != 4)) {
-        std::snprintf(problem, sizeof problem, "%s: --zoom takes 1, 2 or 4", program);
+        std::snprintf(problem, sizeof problem, "%s: --zoom takes 1, 2 or 4, not \"%.40s\"", program,
+                      value);
       }
       options.zoom = static_cast<int32_t>(number);
     }

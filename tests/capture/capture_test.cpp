@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -32,19 +31,25 @@ namespace {
 
 struct Outcome {
   int status;
-  std::string err;
+  std::string err, out;
 };
 
-Outcome run_capture(const std::string &arguments, const fs::path &cwd) {
-  const fs::path err = cwd / "stderr.txt";
-  const std::string command = "cd '" + cwd.string() + "' && '" DEMO_CAPTURE "' " + arguments +
-                              " 2>'" + err.string() + "' >/dev/null";
-  const int raw = std::system(command.c_str());
-  std::ifstream in(err);
+std::string take_file(const fs::path &file) {
+  std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  fs::remove(err);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  fs::remove(file);
+  return text.str();
+}
+
+// The streams go to files beside the test's folder, so that a listing of it shows only what
+// the program made.
+Outcome run_capture(const std::string &arguments, const fs::path &cwd) {
+  const fs::path err = cwd.string() + ".stderr", out = cwd.string() + ".stdout";
+  const std::string command = "cd '" + cwd.string() + "' && '" DEMO_CAPTURE "' " + arguments +
+                              " 2>'" + err.string() + "' >'" + out.string() + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, take_file(err), take_file(out)};
 }
 
 // 8-bit RGB pixels of a PNG file, as 0x00RRGGBB.
@@ -146,30 +151,57 @@ TEST_F(Capture, ItsOwnSettingsWinOverTheEnvironment) {
   EXPECT_EQ(listing(dir_ / "frames"), std::set<std::string>{"frame-0001.png"});
 }
 
-TEST_F(Capture, BadArgumentsGetTheUsageLineAndStatusTwo) {
-  const char *bad[] = {
-      "--frames 0",
-      "--frames 5-3",
-      "--frames x",
-      "--frames 1-",
-      "--frames -2",
-      "--frames 1-2-3",
-      "--ticks -1",
-      "--ticks 4294967296",
-      "--ticks 12ms",
-      "--bogus 1",
-      "--out",
-      "--ticks",
-      "--out ''",
-      "extra",
-      "--frames 99999999999",
+constexpr const char *kUsage =
+    "usage: demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR] [--help]\n";
+
+#define FRAMES_RANGE \
+  "demo-capture: --frames takes N or A-B, whole numbers from 1 with A at most B, "
+#define TICKS_RANGE \
+  "demo-capture: --ticks takes a whole number of milliseconds from 0 to 4294967295, "
+
+// --help: the usage on the output and status 0; a bad argument: one line naming it and why,
+// then the usage, on the error stream, status 2. Either way before anything is made.
+TEST_F(Capture, HelpAndBadArgumentsAreAnsweredBeforeAnythingIsWritten) {
+  struct {
+    const char *arguments;
+    int status;
+    const char *first_line;  // nullptr: the usage on the output
+  } const cases[] = {
+      {"--help", 0, nullptr},
+      {"--frames 2 --out x --help", 0, nullptr},
+      {"--help --bogus", 0, nullptr},
+      {"--frames 0", 2, FRAMES_RANGE "not \"0\""},
+      {"--frames 5-3", 2, FRAMES_RANGE "not \"5-3\""},
+      {"--frames x", 2, FRAMES_RANGE "not \"x\""},
+      {"--frames 1-", 2, FRAMES_RANGE "not \"1-\""},
+      {"--frames -2", 2, FRAMES_RANGE "not \"-2\""},
+      {"--frames 1-2-3", 2, FRAMES_RANGE "not \"1-2-3\""},
+      {"--frames 99999999999", 2, FRAMES_RANGE "not \"99999999999\""},
+      {"--ticks -1", 2, TICKS_RANGE "not \"-1\""},
+      {"--ticks 4294967296", 2, TICKS_RANGE "not \"4294967296\""},
+      {"--ticks 12ms", 2, TICKS_RANGE "not \"12ms\""},
+      {"--out ''", 2, "demo-capture: --out takes a directory's name, not \"\""},
+      {"--out", 2, "demo-capture: --out needs a value"},
+      {"--frames 2 --ticks", 2, "demo-capture: --ticks needs a value"},
+      {"--bogus 1", 2, "demo-capture: unknown argument \"--bogus\""},
+      {"extra", 2, "demo-capture: unknown argument \"extra\""},
+      {"--frames=2", 2, "demo-capture: unknown argument \"--frames=2\""},
+      {"--bogus --help", 2, "demo-capture: unknown argument \"--bogus\""},
+      {"--frames 3 --frames 0 --ticks x", 2, FRAMES_RANGE "not \"0\""},
   };
-  for (const char *arguments : bad) {
-    SCOPED_TRACE(arguments);
-    const Outcome run = run_capture(arguments, dir_);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("usage: demo-capture", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome run = run_capture(c.arguments, dir_);
+    EXPECT_EQ(run.status, c.status);
+    if (c.first_line == nullptr) {
+      EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+      EXPECT_NE(run.out.find("--help "), std::string::npos) << run.out;
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+      EXPECT_EQ(run.err.find(kUsage), run.err.find('\n') + 1) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
   }
   EXPECT_TRUE(listing(dir_).empty());
 }

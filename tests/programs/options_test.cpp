@@ -13,68 +13,99 @@ struct Case {
   const char *name;
   std::vector<const char *> words;  // after the program's own name
   bool zoom_offered;
-  OptionsVerdict verdict;
   int32_t fps, zoom;
 };
 
-const Case kCases[] = {
-    {"Nothing", {}, true, OptionsVerdict::kRun, 0, 0},
-    {"Fps", {"--fps", "60"}, true, OptionsVerdict::kRun, 60, 0},
-    {"FpsJoined", {"--fps=144"}, false, OptionsVerdict::kRun, 144, 0},
-    {"FpsZeroIsUnpaced", {"--fps", "0"}, false, OptionsVerdict::kRun, 0, 0},
-    {"FpsTop", {"--fps", "1000"}, false, OptionsVerdict::kRun, 1000, 0},
-    {"ZoomAndFps", {"--zoom", "4", "--fps", "30"}, true, OptionsVerdict::kRun, 30, 4},
-    {"ZoomJoined", {"--zoom=2"}, true, OptionsVerdict::kRun, 0, 2},
-    {"Help", {"--help"}, true, OptionsVerdict::kHelp, 0, 0},
-    {"HelpAfterGoodOptions", {"--fps", "60", "--help"}, false, OptionsVerdict::kHelp, 0, 0},
-    {"FpsTooHigh", {"--fps", "1001"}, true, OptionsVerdict::kBad, 0, 0},
-    {"FpsHuge", {"--fps", "99999999999999999999"}, true, OptionsVerdict::kBad, 0, 0},
-    {"FpsNegative", {"--fps", "-1"}, true, OptionsVerdict::kBad, 0, 0},
-    {"FpsNotANumber", {"--fps", "6o"}, true, OptionsVerdict::kBad, 0, 0},
-    {"FpsEmpty", {"--fps="}, true, OptionsVerdict::kBad, 0, 0},
-    {"FpsWithoutValue", {"--fps"}, true, OptionsVerdict::kBad, 0, 0},
-    {"ZoomThree", {"--zoom", "3"}, true, OptionsVerdict::kBad, 0, 0},
-    {"ZoomZero", {"--zoom", "0"}, true, OptionsVerdict::kBad, 0, 0},
-    {"ZoomWithoutAMenu", {"--zoom", "2"}, false, OptionsVerdict::kBad, 0, 0},
-    {"Unknown", {"--fullscreen"}, true, OptionsVerdict::kBad, 0, 0},
-    {"BareWord", {"60"}, true, OptionsVerdict::kBad, 0, 0},
-    {"HelpWithAValue", {"--help=yes"}, true, OptionsVerdict::kBad, 0, 0},
-    {"BadBeforeHelp", {"--bogus", "--help"}, true, OptionsVerdict::kBad, 0, 0},
+const Case kRuns[] = {
+    {"Nothing", {}, true, 0, 0},
+    {"Fps", {"--fps", "60"}, true, 60, 0},
+    {"FpsJoined", {"--fps=144"}, false, 144, 0},
+    {"FpsZeroIsUnpaced", {"--fps", "0"}, false, 0, 0},
+    {"FpsTop", {"--fps", "1000"}, false, 1000, 0},
+    {"ZoomAndFps", {"--zoom", "4", "--fps", "30"}, true, 30, 4},
+    {"ZoomJoined", {"--zoom=2"}, true, 0, 2},
 };
 
-class Options : public testing::TestWithParam<Case> {};
-
-TEST_P(Options, VerdictAndValues) {
-  const Case &c = GetParam();
+OptionsVerdict parse(const std::vector<const char *> &words, bool zoom_offered,
+                     DemoOptions &options, char (&message)[1024]) {
   std::vector<const char *> argv{"demo-windowed"};
-  argv.insert(argv.end(), c.words.begin(), c.words.end());
-  DemoOptions options{-1, -1};
-  char message[1024] = "untouched";
-  const OptionsVerdict verdict =
-      options_parse(static_cast<int>(argv.size()), argv.data(), "demo-windowed", c.zoom_offered,
-                    options, message, sizeof message);
-  ASSERT_EQ(verdict, c.verdict);
-  const std::string text = message;
-  if (verdict == OptionsVerdict::kRun) {
-    EXPECT_EQ(options.fps, c.fps);
-    EXPECT_EQ(options.zoom, c.zoom);
-    EXPECT_EQ(text, "untouched");
-    return;
-  }
-  // Help and refusals both show the usage; a refusal first says what was wrong.
-  const size_t usage = text.find("usage: demo-windowed [--fps N]");
-  ASSERT_NE(usage, std::string::npos) << text;
-  EXPECT_EQ(text.find("[--zoom 1|2|4]") != std::string::npos, c.zoom_offered) << text;
-  if (verdict == OptionsVerdict::kHelp) {
-    EXPECT_EQ(usage, 0u);
-  } else {
-    EXPECT_EQ(text.rfind("demo-windowed: ", 0), 0u) << text;
-    EXPECT_GT(usage, 0u);
-  }
+  argv.insert(argv.end(), words.begin(), words.end());
+  return options_parse(static_cast<int>(argv.size()), argv.data(), "demo-windowed", zoom_offered,
+                       options, message, sizeof message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kCases),
+class Runs : public testing::TestWithParam<Case> {};
+
+TEST_P(Runs, TheOptionsComeOutAndNothingIsSaid) {
+  const Case &c = GetParam();
+  DemoOptions options{-1, -1};
+  char message[1024] = "untouched";
+  ASSERT_EQ(parse(c.words, c.zoom_offered, options, message), OptionsVerdict::kRun);
+  EXPECT_EQ(options.fps, c.fps);
+  EXPECT_EQ(options.zoom, c.zoom);
+  EXPECT_STREQ(message, "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Runs, testing::ValuesIn(kRuns),
                          [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+struct Message {
+  const char *name;
+  std::vector<const char *> words;
+  bool zoom_offered;
+  const char *problem;  // the first line, after "demo-windowed: "; nullptr for the usage
+};
+
+#define FPS_RANGE "--fps takes a whole number from 0 to 1000, not "
+
+const Message kMessages[] = {
+    {"Help", {"--help"}, true, nullptr},
+    {"HelpWithoutZoom", {"--help"}, false, nullptr},
+    {"HelpAfterGoodOptions", {"--fps", "60", "--help"}, false, nullptr},
+    {"HelpBeforeBad", {"--help", "--bogus"}, true, nullptr},
+    {"FpsTooHigh", {"--fps", "1001"}, true, FPS_RANGE "\"1001\""},
+    {"FpsHuge", {"--fps", "99999999999999999999"}, true, FPS_RANGE "\"99999999999999999999\""},
+    {"FpsNegative", {"--fps", "-1"}, true, FPS_RANGE "\"-1\""},
+    {"FpsNotANumber", {"--fps", "6o"}, true, FPS_RANGE "\"6o\""},
+    {"FpsEmpty", {"--fps="}, true, FPS_RANGE "\"\""},
+    {"FpsWithoutValue", {"--fps"}, true, "--fps needs a value"},
+    {"ZoomThree", {"--zoom", "3"}, true, "--zoom takes 1, 2 or 4, not \"3\""},
+    {"ZoomZeroJoined", {"--zoom=0"}, true, "--zoom takes 1, 2 or 4, not \"0\""},
+    {"ZoomWithoutAMenu", {"--zoom", "2"}, false, "unknown argument \"--zoom\""},
+    {"Unknown", {"--fullscreen"}, true, "unknown argument \"--fullscreen\""},
+    {"BareWord", {"60"}, true, "unknown argument \"60\""},
+    {"HelpWithAValue", {"--help=yes"}, true, "unknown argument \"--help=yes\""},
+    {"BadBeforeHelp", {"--bogus", "--help"}, true, "unknown argument \"--bogus\""},
+    {"FirstBadOneNamed", {"--zoom", "8", "--fps", "x"}, true, "--zoom takes 1, 2 or 4, not \"8\""},
+};
+
+class Messages : public testing::TestWithParam<Message> {};
+
+// --help shows the usage alone; a refusal first says, in one line, what was wrong, then the
+// usage.
+TEST_P(Messages, TheUsageAloneOrAfterOneLineNamingTheFault) {
+  const Message &c = GetParam();
+  DemoOptions options{};
+  char message[1024] = "";
+  const OptionsVerdict verdict = parse(c.words, c.zoom_offered, options, message);
+  const std::string text = message;
+  const std::string usage = c.zoom_offered
+                                ? "usage: demo-windowed [--fps N] [--zoom 1|2|4] [--help]\n"
+                                : "usage: demo-windowed [--fps N] [--help]\n";
+  if (c.problem == nullptr) {
+    EXPECT_EQ(verdict, OptionsVerdict::kHelp);
+    EXPECT_EQ(text.rfind(usage, 0), 0u) << text;
+    return;
+  }
+  EXPECT_EQ(verdict, OptionsVerdict::kBad);
+  const std::string first = std::string("demo-windowed: ") + c.problem + "\n";
+  EXPECT_EQ(text.substr(0, first.size() + usage.size()), first + usage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Messages, testing::ValuesIn(kMessages),
+                         [](const testing::TestParamInfo<Message> &info) {
+                           return info.param.name;
+                         });
 
 TEST(OptionsMessage, AVeryLongArgumentIsCutAndTheMessageStaysInItsBuffer) {
   const std::string word(4000, 'x');
@@ -84,7 +115,7 @@ TEST(OptionsMessage, AVeryLongArgumentIsCutAndTheMessageStaysInItsBuffer) {
   EXPECT_EQ(options_parse(2, argv, "demo-fullscreen", false, options, message, sizeof message),
             OptionsVerdict::kBad);
   EXPECT_LT(std::string(message).size(), sizeof message);
-  EXPECT_EQ(std::string(message).rfind("demo-fullscreen: unknown argument 'xxx", 0), 0u);
+  EXPECT_EQ(std::string(message).rfind("demo-fullscreen: unknown argument \"xxx", 0), 0u);
 }
 
 }  // namespace
