@@ -13,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 
+from browser import die_with_parent
+
 SERVE_WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                          "serve-web")
 PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charset=utf-8"),
@@ -27,7 +29,7 @@ PRIVATE = {"CMakeCache.txt": b"SECRET_CACHE", "compile_commands.json": b"SECRET_
 @contextlib.contextmanager
 def server(folder):
     process = subprocess.Popen([sys.executable, SERVE_WEB, folder, "0"], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True)
+                               stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
     try:
         line = process.stdout.readline()
         assert line.startswith("The demo is at http://127.0.0.1:"), line + process.stderr.read()
