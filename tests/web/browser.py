@@ -101,6 +101,21 @@ def stop_on_sigterm():
         signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
 
 
+def _user_namespaces_refused():
+    """True if this system refuses an unprivileged process a user namespace, as chroots and
+    default containers do; Chromium's sandbox is built on them."""
+    try:
+        return subprocess.run(["unshare", "--user", "--map-root-user", "true"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=30).returncode != 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+class _StartFailed(RuntimeError):
+    pass
+
+
 class Browser:
     """One headless Chromium session with a fresh profile. A keeper process of its own owns the
     driver, the browser and their folder, and takes all of them away when told to or when this
@@ -145,11 +160,38 @@ class Browser:
                 binary = real
         # Chromium's sandbox refuses root; our users are not root.
         if os.geteuid() == 0:
-            args.append("--no-sandbox")
-        reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "browserName": "chrome", "goog:chromeOptions": {"binary": binary, "args": args},
-            "goog:loggingPrefs": {"browser": "ALL"}}}})
-        self.session = "/session/" + reply["sessionId"]
+            self.session = self._session(binary, args + ["--no-sandbox"])
+            return
+        try:
+            self.session = self._session(binary, args)
+        except _StartFailed as error:
+            # Only where the sandbox cannot work: the sandboxed start failed, and the system
+            # or Chromium itself says why.
+            if _user_namespaces_refused():
+                reason = "this system refuses the user namespaces it needs"
+            elif "No usable sandbox" in str(error):
+                reason = "Chromium finds no usable sandbox on this system"
+            else:
+                raise
+            print("the browser runs without its sandbox: " + reason, flush=True)
+            self.session = self._session(binary, args + ["--no-sandbox"])
+
+    def _session(self, binary, args):
+        log = os.path.join(self.folder, "driver.log")
+        with contextlib.suppress(OSError):
+            os.truncate(log, 0)
+        try:
+            reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "browserName": "chrome", "goog:chromeOptions": {"binary": binary, "args": args},
+                "goog:loggingPrefs": {"browser": "ALL"}}}})
+        except RuntimeError as error:
+            # What the browser said on its way out tells more than the driver's "exited".
+            said = []
+            with contextlib.suppress(OSError), open(log, errors="replace") as f:
+                said = [line.strip() for line in f
+                        if ":FATAL:" in line or "No usable sandbox" in line]
+            raise _StartFailed(str(error) + "".join("\n  Chromium: " + line for line in said[-3:]))
+        return "/session/" + reply["sessionId"]
 
     def _call(self, method, path, body=None, timeout=60):
         data = json.dumps(body).encode() if body is not None else None
