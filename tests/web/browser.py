@@ -6,13 +6,17 @@ The browser comes from $CHROMIUM (default: chromium on PATH), its driver from $C
 
 import base64
 import contextlib
+import ctypes
 import functools
 import http.server
 import json
 import os
+import select
 import shutil
+import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -81,51 +85,120 @@ def _program(variable, name):
     return found
 
 
+_prctl = ctypes.CDLL(None, use_errno=True).prctl
+
+
+def die_with_parent():
+    """For Popen's preexec_fn: the child gets SIGTERM when the test ends, even by SIGKILL (ctest's
+    timeout), rather than serving on for nobody."""
+    _prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def stop_on_sigterm():
+    """A SIGTERM ends the test as Ctrl+C does, through every finally on the way out."""
+    if (threading.current_thread() is threading.main_thread()
+            and signal.getsignal(signal.SIGTERM) == signal.SIG_DFL):
+        signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+
+
+def _user_namespaces_refused():
+    """True if this system refuses an unprivileged process a user namespace, as chroots and
+    default containers do; Chromium's sandbox is built on them."""
+    try:
+        return subprocess.run(["unshare", "--user", "--map-root-user", "true"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=30).returncode != 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+class _StartFailed(RuntimeError):
+    pass
+
+
 class Browser:
-    """One headless Chromium session with a fresh profile."""
+    """One headless Chromium session with a fresh profile. A keeper process of its own owns the
+    driver, the browser and their folder, and takes all of them away when told to or when this
+    process ends, however it ends: its input closes then, and its output closes when all is
+    gone."""
 
     def __init__(self, width=1600, height=1200, extra_args=()):
-        self.profile = tempfile.mkdtemp(prefix="tw-chromium-")
+        stop_on_sigterm()
+        self.session = None
         port = free_port()
-        self.driver = subprocess.Popen(
-            [_program("CHROMEDRIVER", "chromedriver"), "--port=%d" % port],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.base = "http://127.0.0.1:%d" % port
+        keeper = subprocess.Popen(
+            [sys.executable, os.path.abspath(__file__), "keep",
+             _program("CHROMEDRIVER", "chromedriver"), str(port)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, start_new_session=True)
+        # The keeper goes on in a process that is no child of this one, so that a timeout that
+        # kills this process's tree leaves it to clean up.
+        keeper.wait()
+        self.to_keeper, self.from_keeper = keeper.stdin, keeper.stdout
+        try:
+            self._start(width, height, extra_args)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height, extra_args):
+        line = self.from_keeper.readline().rstrip("\n")
+        if not line.startswith("ready "):
+            raise RuntimeError("chromedriver did not start: " + (line or "its keeper ended"))
+        self.folder = line[len("ready "):]
         args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--disable-dev-shm-usage", "--user-data-dir=" + self.profile,
+                "--disable-sync", "--disable-dev-shm-usage",
+                "--user-data-dir=" + os.path.join(self.folder, "profile"),
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1"]
         args += list(extra_args)
-        # Chromium's sandbox refuses root; our users are not root.
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")
-        deadline = time.time() + 30
-        while True:
-            try:
-                self._call("GET", "/status")
-                break
-            except (urllib.error.URLError, ConnectionError):
-                if time.time() > deadline or self.driver.poll() is not None:
-                    self.close()
-                    raise RuntimeError("chromedriver did not start")
-                time.sleep(0.1)
-        options = {"binary": _program("CHROMIUM", "chromium"), "args": args}
-        if options["binary"].endswith("/usr/bin/chromium"):
+        binary = _program("CHROMIUM", "chromium")
+        if binary.endswith("/usr/bin/chromium"):
             # Debian's launcher is a shell script; the driver wants the browser itself.
             real = "/usr/lib/chromium/chromium"
             if os.path.exists(real):
-                options["binary"] = real
-        reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "browserName": "chrome", "goog:chromeOptions": options,
-            "goog:loggingPrefs": {"browser": "ALL"}}}})
-        self.session = "/session/" + reply["sessionId"]
+                binary = real
+        # Chromium's sandbox refuses root; our users are not root.
+        if os.geteuid() == 0:
+            self.session = self._session(binary, args + ["--no-sandbox"])
+            return
+        try:
+            self.session = self._session(binary, args)
+        except _StartFailed as error:
+            # Only where the sandbox cannot work: the sandboxed start failed, and the system
+            # or Chromium itself says why.
+            if _user_namespaces_refused():
+                reason = "this system refuses the user namespaces it needs"
+            elif "No usable sandbox" in str(error):
+                reason = "Chromium finds no usable sandbox on this system"
+            else:
+                raise
+            print("the browser runs without its sandbox: " + reason, flush=True)
+            self.session = self._session(binary, args + ["--no-sandbox"])
 
-    def _call(self, method, path, body=None):
+    def _session(self, binary, args):
+        log = os.path.join(self.folder, "driver.log")
+        with contextlib.suppress(OSError):
+            os.truncate(log, 0)
+        try:
+            reply = self._call("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "browserName": "chrome", "goog:chromeOptions": {"binary": binary, "args": args},
+                "goog:loggingPrefs": {"browser": "ALL"}}}})
+        except RuntimeError as error:
+            # What the browser said on its way out tells more than the driver's "exited".
+            said = []
+            with contextlib.suppress(OSError), open(log, errors="replace") as f:
+                said = [line.strip() for line in f
+                        if ":FATAL:" in line or "No usable sandbox" in line]
+            raise _StartFailed(str(error) + "".join("\n  Chromium: " + line for line in said[-3:]))
+        return "/session/" + reply["sessionId"]
+
+    def _call(self, method, path, body=None, timeout=60):
         data = json.dumps(body).encode() if body is not None else None
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(request, timeout=60) as reply:
+            with urllib.request.urlopen(request, timeout=timeout) as reply:
                 return json.loads(reply.read() or b"{}").get("value")
         except urllib.error.HTTPError as error:
             detail = json.loads(error.read() or b"{}").get("value", {})
@@ -187,13 +260,16 @@ class Browser:
             time.sleep(0.05)
 
     def close(self):
-        with contextlib.suppress(Exception):
-            if hasattr(self, "session"):
-                self._call("DELETE", self.session)
-        self.driver.terminate()
-        with contextlib.suppress(Exception):
-            self.driver.wait(timeout=10)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.session:
+            with contextlib.suppress(Exception):
+                self._call("DELETE", self.session, timeout=10)
+            self.session = None
+        # The keeper's input closing is its word to take everything away; it answers by ending.
+        with contextlib.suppress(OSError):
+            self.to_keeper.close()
+        if not self.from_keeper.closed:
+            self.from_keeper.read()
+            self.from_keeper.close()
 
     def __enter__(self):
         return self
@@ -241,3 +317,97 @@ def read_png(data):
         rows.append([tuple(line[x * size:x * size + 3]) for x in range(width)])
         previous = line
     return width, height, rows
+
+
+def _processes_of(group, folder):
+    """The live processes in the driver's process group or naming the folder: the browser's stay
+    in the driver's group when it ends, and its crash handlers leave the group but name the
+    folder they keep their reports in."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        if fields[0] != b"Z" and (int(fields[2]) == group or folder.encode() in command):
+            found.append(int(entry))
+    return found
+
+
+class _Ended(Exception):
+    pass
+
+
+def _keep(driver_path, port):
+    """browser.py keep CHROMEDRIVER PORT: makes the folder, runs chromedriver on PORT from it and
+    says "ready FOLDER" once it answers; when its input closes (the test closed the browser, or
+    ended in whatever way) or on SIGTERM, it ends the driver and every process of the browser,
+    removes the folder and ends."""
+    if os.fork():
+        os._exit(0)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+    def ended(number, frame):
+        raise _Ended()
+    signal.signal(signal.SIGTERM, ended)
+    folder = tempfile.mkdtemp(prefix="tw-chromium-")
+    driver = None
+    try:
+        # Chromium's temporary folders, its crash reports and its caches go with the folder too.
+        places = {"TMPDIR": "tmp", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache"}
+        environment = dict(os.environ)
+        for variable, name in places.items():
+            environment[variable] = os.path.join(folder, name)
+            os.mkdir(environment[variable])
+        with open(os.path.join(folder, "driver.log"), "ab") as log:
+            driver = subprocess.Popen([driver_path, "--port=" + port, "--enable-chrome-logs"],
+                                      stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                      env=environment, start_new_session=True)
+        deadline = time.time() + 30
+        while True:
+            try:
+                with urllib.request.urlopen("http://127.0.0.1:%s/status" % port, timeout=5):
+                    print("ready " + folder, flush=True)
+                    break
+            except (urllib.error.URLError, ConnectionError):
+                pass
+            if driver.poll() is not None:
+                print("it ended with status %d" % driver.returncode, flush=True)
+                break
+            if time.time() > deadline:
+                print("it did not answer in 30 seconds", flush=True)
+                break
+            if select.select([sys.stdin], [], [], 0.1)[0]:
+                break
+        sys.stdin.read()
+    except _Ended:
+        pass
+    finally:
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        if driver:
+            driver.terminate()
+            try:
+                driver.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            for _ in range(100):
+                left = _processes_of(driver.pid, folder)
+                if not left:
+                    break
+                for pid in left:
+                    with contextlib.suppress(OSError):
+                        os.kill(pid, signal.SIGKILL)
+                time.sleep(0.05)
+            with contextlib.suppress(Exception):
+                driver.wait(timeout=5)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["keep"] and len(sys.argv) == 4:
+    _keep(*sys.argv[2:])

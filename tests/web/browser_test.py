@@ -31,7 +31,7 @@ import subprocess
 import sys
 import time
 
-from browser import Browser, serve
+from browser import Browser, die_with_parent, serve
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVE_WEB = os.path.join(HERE, "..", "..", "scripts", "serve-web")
@@ -392,7 +392,7 @@ def case_pace(browser, page):
 @contextlib.contextmanager
 def serve_web(page_dir):
     server = subprocess.Popen([sys.executable, SERVE_WEB, page_dir, "0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True)
+                              stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
     try:
         line = server.stdout.readline()
         assert line.startswith("The demo is at http://127.0.0.1:"), line + server.stderr.read()

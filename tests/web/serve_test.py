@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/serve-web over a folder like the web build's: it gives out the page's own files with
-their types and nothing else of the folder, answers only its own Host, turns bad requests into
+their types and nothing else of the folder, answers only a Host of 127.0.0.1 or localhost, at
+any port as through a tunnel, turns bad requests into
 400s without a word on its error output, and refuses a bad port, a missing page and a port in
 use in one line with a nonzero status.
   serve_test.py"""
@@ -12,6 +13,8 @@ import socket
 import subprocess
 import sys
 import tempfile
+
+from browser import die_with_parent
 
 SERVE_WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                          "serve-web")
@@ -27,7 +30,7 @@ PRIVATE = {"CMakeCache.txt": b"SECRET_CACHE", "compile_commands.json": b"SECRET_
 @contextlib.contextmanager
 def server(folder):
     process = subprocess.Popen([sys.executable, SERVE_WEB, folder, "0"], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True)
+                               stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
     try:
         line = process.stdout.readline()
         assert line.startswith("The demo is at http://127.0.0.1:"), line + process.stderr.read()
@@ -103,11 +106,19 @@ def main():
                 status, _, body = request(port, path)
                 expect(status == 404 and b"SECRET" not in body and b"<a href" not in body,
                        "%s: %s" % (path, status))
-            for host in ["evil.example", "evil.example:%d" % port, "127.0.0.1",
-                         "127.0.0.1:%d" % (port + 1), "localhost.evil.example:%d" % port, ""]:
+            # Through ssh -L 9000:127.0.0.1:PORT the browser names the tunnel's port.
+            for host in ["localhost:%d" % port, "localhost:9000", "127.0.0.1:9000",
+                         "LocalHost:65535", "127.0.0.1", "localhost"]:
+                got = request(port, "/", host=host)
+                expect(got[0] == 200 and got[2] == PAGE["index.html"][0],
+                       "Host %r: %s" % (host, got[0]))
+            # Other names pointed at this machine, and ports that are none.
+            for host in ["evil.example", "evil.example:%d" % port, "evil.example:9000",
+                         "localhost.evil.example:9000", "127.0.0.1.evil.example", "[::1]:9000",
+                         "::1", "localhost:", "localhost:0", "localhost:65536", "localhost:x",
+                         "localhost:9000:9000", "localhost:+9000", ""]:
                 status, _, body = request(port, "/", host=host)
                 expect(status == 403 and b"<title>" not in body, "Host %r: %s" % (host, status))
-            expect(request(port, "/", host="localhost:%d" % port)[0] == 200, "Host localhost")
             for data in [b"GET /\0 HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
                          b"GET /index.html\xff HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
                          b"\0\1\2 garbage\r\n\r\n", b"GET\r\n\r\n"]:
