@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "present/capture.h"
 #include "present/decimal.h"
+#include "programs/quote.h"
 
 namespace {
 
@@ -24,10 +25,11 @@ constexpr const char *kUsage =
     "                 ./frames)\n"
     "  --help         show this and end\n";
 
-// A bad argument: one line naming it and why, then the usage, before anything is done.
-[[noreturn]] void refuse(const char *format, const char *word) {
+// A bad argument: one line naming it and why, then the usage, before anything is done. The
+// format quotes the word with "%.*s", cut at limit bytes.
+[[noreturn]] void refuse(const char *format, const char *word, size_t limit) {
   std::fprintf(stderr, "%s: ", capture_program_name());
-  std::fprintf(stderr, format, word);
+  std::fprintf(stderr, format, quoted_length(word, limit), word);
   std::fputc('\n', stderr);
   std::fputs(kUsage, stderr);
   std::exit(2);
@@ -79,21 +81,21 @@ int main(int argc, char **argv) {
     }
     const bool known = std::strcmp(option, "--ticks") == 0 ||
                        std::strcmp(option, "--frames") == 0 || std::strcmp(option, "--out") == 0;
-    if (!known) refuse("unknown argument \"%.60s\"", option);
-    if (i + 1 >= argc) refuse("%s needs a value", option);
+    if (!known) refuse("unknown argument \"%.*s\"", option, 60);
+    if (i + 1 >= argc) refuse("%.*s needs a value", option, 60);
     const char *value = argv[++i];
     if (std::strcmp(option, "--ticks") == 0) {
       if (!decimal_parse(value, UINT32_MAX, ticks)) {
-        refuse("--ticks takes a whole number of milliseconds from 0 to 4294967295, not \"%.40s\"",
-               value);
+        refuse("--ticks takes a whole number of milliseconds from 0 to 4294967295, not \"%.*s\"",
+               value, 40);
       }
     } else if (std::strcmp(option, "--frames") == 0) {
       if (!capture_parse_frames(value, &settings.first_frame, &settings.last_frame)) {
-        refuse("--frames takes N or A-B, whole numbers from 1 with A at most B, not \"%.40s\"",
-               value);
+        refuse("--frames takes N or A-B, whole numbers from 1 with A at most B, not \"%.*s\"",
+               value, 40);
       }
     } else if (*value == '\0') {
-      refuse("--out takes a directory's name, not \"%s\"", value);
+      refuse("--out takes a directory's name, not \"%.*s\"", value, 0);
     } else {
       settings.directory = value;
     }

@@ -187,6 +187,12 @@ TEST_F(Capture, HelpAndBadArgumentsAreAnsweredBeforeAnythingIsWritten) {
       {"extra", 2, "demo-capture: unknown argument \"extra\""},
       {"--frames=2", 2, "demo-capture: unknown argument \"--frames=2\""},
       {"--bogus --help", 2, "demo-capture: unknown argument \"--bogus\""},
+      // Cut at 60 bytes (values at 40), whole characters only.
+      {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\xC3\xA9", 2,
+       "demo-capture: unknown argument "
+       "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\""},
+      {"--frames 12345678901234567890123456789012345678\xE2\x82\xAC", 2,
+       FRAMES_RANGE "not \"12345678901234567890123456789012345678\""},
       {"--frames 3 --frames 0 --ticks x", 2, FRAMES_RANGE "not \"0\""},
   };
   for (const auto &c : cases) {
