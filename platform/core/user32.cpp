@@ -103,15 +103,31 @@ Window *window_with_native(const void *native) {
 }
 
 bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool for_thread, int32_t wait) {
+  const Queued posted = {MSG{window, message, wparam, lparam, platform_driver.tick_count(), {0, 0}},
+                         window == nullptr && !for_thread, for_thread, wait};
+  // As on Windows, a move that follows a move still waiting replaces it: only where the pointer
+  // went matters, and a busy program's queue then holds its keys and buttons, not its moves.
+  // The buttons held must be the same, or a release would go with the move it came with.
+  if (message == WM_MOUSEMOVE && session.queued > 0) {
+    Queued &last = session.queue[session.queued - 1];
+    if (last.message.message == WM_MOUSEMOVE && last.message.hwnd == window &&
+        last.message.wParam == wparam && last.for_program == posted.for_program &&
+        last.for_thread == for_thread && last.wait == wait) {
+      last = posted;
+      return true;
+    }
+  }
   if (session.queued == kMaxQueued) return false;
-  session.queue[session.queued++] = {
-      MSG{window, message, wparam, lparam, platform_driver.tick_count(), {0, 0}},
-      window == nullptr && !for_thread, for_thread, wait};
+  session.queue[session.queued++] = posted;
   return true;
 }
 
 int32_t queued() {
   return session.queued;
+}
+
+int32_t room() {
+  return kMaxQueued - session.queued;
 }
 
 bool is_queued(HWND window, UINT message) {

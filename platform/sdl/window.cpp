@@ -11,6 +11,8 @@ namespace {
 constexpr DWORD kThickFrame = 0x00040000;  // the sizing border of an overlapped window
 constexpr WPARAM kSysCommandMinimize = 0xF020, kSysCommandMaximize = 0xF030;
 constexpr WPARAM kSysCommandRestore = 0xF120;
+// The most messages one event posts: a text event's 31 bytes as 31 UTF-16 units.
+constexpr int32_t kMostPostsPerEvent = 32;
 
 struct KeyName {
   SDL_Keycode key;
@@ -306,8 +308,10 @@ void pump() {
     post(stand_in::program_window(), WM_CLOSE, 0, 0);
   }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  // What does not fit into the queue waits in SDL's, in order, for the next pump: a message
+  // refused there would be a key or button never let go.
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0)
+  while (stand_in::room() >= kMostPostsPerEvent && SDL_PollEvent(&event) != 0)
     translate(event);
 }
 

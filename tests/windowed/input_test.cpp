@@ -221,6 +221,26 @@ TEST_F(Input, ButtonsAndTheWheel) {
   }
 }
 
+// Far more moves than the queue holds (256) come in one flip: those in a row with the same buttons
+// held become one, so the keys and buttons around them all arrive.
+TEST_F(Input, AStormOfMovesLeavesRoomForTheKeysAndButtons) {
+  open();
+  headless_post(WM_KEYDOWN, 'K', 1);
+  headless_post(WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
+  for (int i = 0; i < 300; ++i)
+    headless_post(WM_MOUSEMOVE, MK_LBUTTON, at(i, 2));
+  // Let go outside the window: the moves without the button are kept apart from those with it.
+  for (int i = 0; i < 300; ++i)
+    headless_post(WM_MOUSEMOVE, 0, at(i, 3));
+  headless_post(WM_KEYUP, 'K', 1);
+  EXPECT_EQ(headless_queued(), 5);
+  flip();
+  expect_keys({{'K', 0, 1, 1}});
+  EXPECT_EQ(screen_button_pressed(SCREEN_BUTTON_LEFT), 1);
+  EXPECT_EQ(screen_button_released(SCREEN_BUTTON_LEFT), 1);
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{299, 3}));
+}
+
 TEST_F(Input, TheRightButtonOpensTheWindowMenuUnlessTheProgramTakesIt) {
   for (const int32_t menu : {1, 0}) {
     SCOPED_TRACE(menu);
