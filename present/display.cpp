@@ -52,12 +52,16 @@ RowConverter display_converter(IDirectDrawSurface *surface) {
       PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
 }
 
-void display_pump(HWND window) {
+void display_pump(HWND window, bool stretched) {
   MSG message;
   while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // The size the frame is about to be shown at, whatever changed it (a resize, a zoom, a
+  // stretch) and whether or not a paint or a move has asked since.
+  RECT client{0, 0, 0, 0};
+  if (stretched && GetClientRect(window, &client)) input_set_client(client.right, client.bottom);
   input_publish();
 }
 

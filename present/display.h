@@ -29,8 +29,9 @@ bool display_create(HMODULE &library, IDirectDraw *&ddraw);
 RowConverter display_converter(IDirectDrawSurface *surface);
 
 // Handles every message waiting for the window, then publishes the input they brought; the
-// window procedure may end the process here.
-void display_pump(HWND window);
+// window procedure may end the process here. With stretched, the client area's size as it is now
+// is published with them, and the pointer is mapped through it.
+void display_pump(HWND window, bool stretched = false);
 
 // What the window procedure does with a close: true when the program answers it (the close is
 // then recorded as asked for), false when the presenter ends the process.

@@ -229,7 +229,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
   if (p.converter == nullptr) return 0;
-  display_pump(p.window);
+  display_pump(p.window, true);
   if (pixels == nullptr) return 0;
 
   p.primary->Restore();

@@ -184,6 +184,28 @@ TEST_F(Input, ThePointerIsInFramePixelsThroughTheZoomAndTheStretch) {
   }
 }
 
+// A resize or a zoom between flips, with the pointer still: the next flip reports the new client
+// size and maps the pointer through it, as the frame is shown.
+TEST_F(Input, TheClientSizeAndThePointersMappingAreCurrentAtEveryFlip) {
+  open();
+  headless_post(WM_MOUSEMOVE, 0, at(500, 150));
+  flip();
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{500, 150}));
+  stretch(1000, 300);
+  flip();
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{320, 240}));
+  int32_t width = 0, height = 0;
+  screen_client_size(&width, &height);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(height, 300);
+  screen_zoom(2);
+  EXPECT_EQ(screen_flip(nullptr), 0);  // no frame shown: the same all the same
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{247, 72}));
+  screen_client_size(&width, &height);
+  EXPECT_EQ(width, 1296);
+  EXPECT_EQ(height, 999);
+}
+
 TEST_F(Input, ButtonsAndTheWheel) {
   open();
   headless_post(WM_LBUTTONDOWN, MK_LBUTTON, at(10, 20));

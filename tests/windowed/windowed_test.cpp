@@ -507,8 +507,9 @@ TEST_F(Windowed, AFailedLockDropsTheFrameAndTheNextOneIsShown) {
   open();
   headless_fail(HeadlessCall::kLock, 1);
   EXPECT_EQ(screen_flip(frame), 0);
-  EXPECT_THAT(log_lines(), ElementsAre(::testing::StartsWith("PeekMessageA"), "Restore(primary)",
-                                       "Restore(offscreen)", "Lock(offscreen, null, 0x1, (nil))"));
+  EXPECT_THAT(log_lines(), ElementsAre(::testing::StartsWith("PeekMessageA"), "GetClientRect",
+                                       "Restore(primary)", "Restore(offscreen)",
+                                       "Lock(offscreen, null, 0x1, (nil))"));
   headless_clear_log();
   EXPECT_EQ(screen_flip(frame), 1);
   EXPECT_TRUE(logged("Blt(primary"));
