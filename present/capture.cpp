@@ -254,7 +254,10 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
 int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // The same titles as the other presenters take, though none is shown.
   if (title == nullptr || std::strlen(title) > 255) return 0;
-  if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
+  if (width < 1 || height < 1 || width > SCREEN_MAX_FRAME_SIDE || height > SCREEN_MAX_FRAME_SIDE ||
+      width > kMaxPixels / height) {
+    return 0;
+  }
   if (!state.configured && !settings_from_environment(state.settings)) return 0;
   take_quit_signals();
   state.width = width;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "present/input_state.h"
+#include "present/presenter.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ HMODULE load_ddraw() {
 
 bool display_title_fits(const char *title) {
   return title != nullptr && std::strlen(title) <= kMaxTitleBytes;
+}
+
+bool display_size_fits(int32_t width, int32_t height) {
+  return width >= 1 && height >= 1 && width <= SCREEN_MAX_FRAME_SIDE &&
+         height <= SCREEN_MAX_FRAME_SIDE;
 }
 
 bool display_create(HMODULE &library, IDirectDraw *&ddraw) {

@@ -17,6 +17,8 @@ inline bool failed(HRESULT result) {
 // kMaxTitleBytes bytes long (Windows' limit for a class name).
 constexpr size_t kMaxTitleBytes = 255;
 bool display_title_fits(const char *title);
+// Whether a frame of that size is one the presenters show: 1 to SCREEN_MAX_FRAME_SIDE each way.
+bool display_size_fits(int32_t width, int32_t height);
 
 // Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
 // planted in the current directory never runs inside the program (where the system cannot search

@@ -53,6 +53,13 @@ void reset_direct_draw();
 // The program's own module handle, as GetModuleHandleA(nullptr) gives it.
 HMODULE program_module();
 
+// A 64-bit result of window arithmetic brought into LONG's range: positions and sizes near the
+// ends of int32 saturate rather than wrap.
+LONG clamped(int64_t value);
+// The window's outer rectangle less the frame that frame(style) adds, in screen coordinates:
+// the client area where the driver keeps no other.
+RECT default_client_area(const Window &window);
+
 // The window behind a handle, or nullptr for none or a destroyed one; and the other way.
 Window *window_of(HWND handle);
 HWND handle_of(const Window *window);

@@ -12,6 +12,7 @@
 #include "present/capture.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "tests/support/frame_sizes.h"
 
 namespace {
 
@@ -68,6 +69,23 @@ TEST(CaptureClose, TitlesAreTakenAsTheOtherPresentersTakeThem) {
   EXPECT_EQ(screen_flip(frame), 0);  // not open: nothing written
   EXPECT_EQ(screen_open(std::string(255, 't').c_str(), 4, 3), 1);
   screen_close();
+}
+
+TEST(CaptureClose, SizesAreTakenAsTheOtherPresentersTakeThemUpToItsPixels) {
+  capture_configure(CaptureSettings{1, 1, "."});
+  for (const FrameSize &size : kRefusedFrameSizes) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open("sizes", size.width, size.height), 0);
+  }
+  // Its own limit within them: 640 x 480 pixels, of any shape.
+  for (const FrameSize &size : {FrameSize{"smallest", 1, 1}, FrameSize{"the demo's", 640, 480},
+                                FrameSize{"widest", SCREEN_MAX_FRAME_SIDE, 75}}) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open("sizes", size.width, size.height), 1);
+    screen_close();
+  }
+  EXPECT_EQ(screen_open("sizes", 641, 480), 0);
+  EXPECT_EQ(screen_open("sizes", SCREEN_MAX_FRAME_SIDE, 76), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
 
 namespace {
@@ -344,6 +345,25 @@ TEST_F(Input, BadArgumentsAreRefusedOrIgnored) {
   screen_client_size(&width, &height);
   EXPECT_EQ(width, 0);
   EXPECT_EQ(height, 0);
+
+  // Sizes no presenter shows: refused before anything is made. The largest it shows opens, and
+  // its window is its size and frame.
+  for (const FrameSize &size : kRefusedFrameSizes) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open(kTitle, size.width, size.height), 0);
+    EXPECT_STREQ(headless_log(), "");
+  }
+  for (const FrameSize &size :
+       {FrameSize{"smallest", 1, 1}, FrameSize{"widest", SCREEN_MAX_FRAME_SIDE, 1},
+        FrameSize{"tallest", 1, SCREEN_MAX_FRAME_SIDE}}) {
+    SCOPED_TRACE(size.name);
+    ASSERT_EQ(screen_open(kTitle, size.width, size.height), 1);
+    const RECT client = headless_client_rect();
+    EXPECT_EQ(client.right - client.left, size.width);
+    EXPECT_EQ(client.bottom - client.top, size.height);
+    screen_close();
+    headless_reset();
+  }
 
   // The longest title opens, as class name and caption.
   const std::string longest(255, 'L');
