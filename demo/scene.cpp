@@ -452,11 +452,24 @@ void scene_draw_copy() {
   }
 }
 
-void scene_draw_frame() {
-  buffer_clear(framebuffer);
+namespace {
+
+void advance_base_angles() {
   frame_angle_x = (frame_angle_x + 1) % 360;
   frame_angle_y = (frame_angle_y + 1) % 360;
   frame_angle_z = to_float(nearest(1.0f + Real{frame_angle_z}) % 360);
+}
+
+}  // namespace
+
+void scene_skip_frames(uint32_t count) {
+  for (uint32_t step = count % kScenePeriod; step > 0; --step)
+    advance_base_angles();
+}
+
+void scene_draw_frame() {
+  buffer_clear(framebuffer);
+  advance_base_angles();
 
   angle_x = frame_angle_x;
   angle_y = frame_angle_y;

@@ -3,6 +3,7 @@
 #endif
 
 #include "present/capture.h"
+#include "present/capture_start.h"
 
 #if defined(TW_CAPTURE_LIBPNG)
 #include <png.h>
@@ -42,6 +43,7 @@ struct CaptureState {
   CaptureSettings settings;
   int32_t width, height;
   uint32_t frame;
+  uint32_t skipped;  // the frames before the first flip, which the program never drew
   uint8_t rgb[kMaxPixels * 3];
 };
 
@@ -181,6 +183,10 @@ void capture_configure(CaptureSettings settings) {
   take_quit_signals();
 }
 
+void capture_start_at(uint32_t frame) {
+  state.skipped = frame > 0 ? frame - 1 : 0;
+}
+
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
   const char *end = text + std::strlen(text);
   const char *dash = std::strchr(text, '-');
@@ -259,7 +265,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   take_quit_signals();
   state.width = width;
   state.height = height;
-  state.frame = 0;
+  state.frame = state.skipped;
   // Nothing is ever pressed; nothing takes the program's attention away either.
   input_open(width, height, width, height, true);
   return 1;

@@ -10,16 +10,24 @@
 #include <system_error>
 
 #include "demo/main.h"
+#include "demo/scene.h"
 #include "platform/headless/headless.h"
 #include "present/capture.h"
+#include "present/capture_start.h"
 #include "present/decimal.h"
 
 namespace {
 
+// The last frame written: frame-NNNN.png keeps its four digits, so the names sort in the frames'
+// order, and with the clock pinned the scene repeats every 360 frames, so a longer capture
+// shows nothing new (9999 frames are about 9 GB).
+constexpr uint32_t kLastFrame = 9999;
+
 constexpr const char *kUsage =
     "usage: demo-capture [--ticks MS] [--frames N | --frames A-B] [--out DIR] [--help]\n"
     "  --ticks MS     the system clock pinned at MS milliseconds, 0 (the default) to 4294967295\n"
-    "  --frames N     write frames 1 to N; A-B: frames A to B (the default: frame 1)\n"
+    "  --frames N     write frames 1 to N; A-B: frames A to B (the default: frame 1), up to\n"
+    "                 frame 9999, the last with a four-digit name\n"
     "  --out DIR      the directory of the frame-NNNN.png files, made if need be (the default:\n"
     "                 ./frames)\n"
     "  --help         show this and end\n";
@@ -92,6 +100,10 @@ int main(int argc, char **argv) {
         refuse("--frames takes N or A-B, whole numbers from 1 with A at most B, not \"%.40s\"",
                value);
       }
+      if (settings.last_frame > kLastFrame) {
+        refuse("--frames goes up to frame 9999, the last with a four-digit name, not \"%.40s\"",
+               value);
+      }
     } else if (*value == '\0') {
       refuse("--out takes a directory's name, not \"%s\"", value);
     } else {
@@ -102,5 +114,8 @@ int main(int argc, char **argv) {
   capture_configure(settings);
   prepare_directory(settings.directory);
   headless_set_tick_count(static_cast<DWORD>(ticks));
+  // The frames before the first are not drawn: the scene starts where the first one begins.
+  scene_skip_frames(settings.first_frame - 1);
+  capture_start_at(settings.first_frame);
   demo_main();
 }

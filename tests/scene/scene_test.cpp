@@ -233,6 +233,39 @@ TEST_F(Scene, AnglesWrapAt360) {
   EXPECT_EQ(lines, frame_1);
 }
 
+// Skipping frames lands on the frame that many frames on, whatever the count and whatever the
+// corners' last screen positions were: a frame follows from its base angles and the clock.
+TEST_F(Scene, SkippedFramesLandOnTheFrameThatManyOn) {
+  for (const DWORD ticks : {0u, 3600000u}) {
+    SCOPED_TRACE(ticks);
+    headless_set_tick_count(ticks);
+    frame_angle_x = frame_angle_y = 0;
+    frame_angle_z = 0.0f;
+    scene_init();
+    std::vector<std::vector<Line>> frames;  // frames 1 to 361
+    for (uint32_t frame = 1; frame <= kScenePeriod + 1; ++frame) {
+      lines.clear();
+      scene_draw_frame();
+      frames.push_back(lines);
+    }
+    ASSERT_EQ(frames[kScenePeriod], frames[0]);
+    for (const uint32_t skipped : {0u, 1u, 179u, 359u, 360u, 361u, 9998u, 4294967295u}) {
+      SCOPED_TRACE(skipped);
+      frame_angle_x = frame_angle_y = 0;
+      frame_angle_z = 0.0f;
+      scene_init();
+      for (Vertex(&corner)[2] : vertices) {
+        for (Vertex &v : corner)
+          v.sx = v.sy = -7;
+      }
+      scene_skip_frames(skipped);
+      lines.clear();
+      scene_draw_frame();
+      EXPECT_EQ(lines, frames[skipped % kScenePeriod]);
+    }
+  }
+}
+
 // A corner that fails the depth test keeps its previous screen position, and its edges are
 // drawn to it all the same.
 TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
