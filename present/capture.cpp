@@ -3,7 +3,7 @@
 #endif
 
 #include "present/capture.h"
-#include "present/capture_start.h"
+#include "present/capture_program.h"
 
 #if defined(TW_CAPTURE_LIBPNG)
 #include <png.h>
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #else
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -68,6 +69,10 @@ bool random_bytes(uint8_t *bytes, size_t count) {
   }
   return true;
 }
+// A file open here cannot be renamed or removed by another process: the name is still ours.
+bool still_ours(const char *, int) {
+  return true;
+}
 #else
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -80,7 +85,21 @@ void remove_file(const char *path) {
 bool random_bytes(uint8_t *bytes, size_t count) {
   return getentropy(bytes, count) == 0;
 }
+// Whether name is still the file open at fd: a regular file, the same device and inode. In a
+// folder that others can write, the name can be swapped for a link or another file at any time;
+// while fd stays open its inode cannot be handed to another file.
+bool still_ours(const char *name, int fd) {
+  struct stat written {
+  }, named{};
+  return fstat(fd, &written) == 0 && lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+}
 #endif
+
+// Removes name where it is still the file open at fd, and nothing put in its place.
+void remove_if_ours(const char *name, int fd) {
+  if (still_ours(name, fd)) remove_file(name);
+}
 
 // The temporary file being written, for the quit signals to remove: its name is complete
 // whenever pending is set.
@@ -185,6 +204,20 @@ void capture_configure(CaptureSettings settings) {
 
 void capture_start_at(uint32_t frame) {
   state.skipped = frame > 0 ? frame - 1 : 0;
+}
+
+bool capture_probe_directory(const char *directory) {
+  char name[4096];
+  if (std::snprintf(name, sizeof name, "%s/.demo-capture-probe", directory) >= int{sizeof name}) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const int fd = create_temporary(name);
+  if (fd < 0) return false;
+  remove_if_ours(pending_path, fd);
+  close(fd);
+  pending = 0;
+  return true;
 }
 
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {

@@ -13,7 +13,7 @@
 #include "demo/scene.h"
 #include "platform/headless/headless.h"
 #include "present/capture.h"
-#include "present/capture_start.h"
+#include "present/capture_program.h"
 #include "present/decimal.h"
 
 namespace {
@@ -54,8 +54,9 @@ std::string why_not_made(const char *directory, const std::error_code &error) {
   return error.message();
 }
 
-// Makes the directory and proves that a frame can be written there, before any frame is drawn,
-// the same way as the frames will be: through a temporary file of its own, renamed into place.
+// Makes the directory and proves that files can be made there, before any frame is drawn, the
+// same way as the frames' temporary files: a new name of its own, made only where nothing is,
+// never through a link, and removed again; nothing of the user's is touched.
 void prepare_directory(const char *directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
@@ -64,14 +65,11 @@ void prepare_directory(const char *directory) {
                  why_not_made(directory, error).c_str());
     std::exit(1);
   }
-  const std::string probe = std::string(directory) + "/.demo-capture-probe.png";
-  const uint32_t pixel = 0;
-  if (!capture_write_png(probe.c_str(), &pixel, 1, 1)) {
+  if (!capture_probe_directory(directory)) {
     std::fprintf(stderr, "%s: cannot write to directory %s: %s\n", capture_program_name(),
                  directory, std::strerror(errno));
     std::exit(1);
   }
-  std::remove(probe.c_str());
 }
 
 }  // namespace

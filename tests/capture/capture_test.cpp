@@ -258,9 +258,44 @@ TEST_F(Capture, PlantedLinksAreNeverWrittenThrough) {
   }
   EXPECT_EQ(listing(out),
             (std::set<std::string>{"frame-0001.png", "frame-0002.png", "frame-0001.png.part",
-                                   "frame-0002.png.part", ".demo-capture-probe"}));
+                                   "frame-0002.png.part", ".demo-capture-probe",
+                                   ".demo-capture-probe.png"}));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "frame-0001.png")));
   expect_frame(out / "frame-0001.png", render(0, 1)[0]);
+}
+
+// The directory's probe takes a name of its own: a user's file or folder of any name it could
+// have taken stays as it was and is no obstacle.
+TEST_F(Capture, TheDirectoryProbeLeavesTheUsersNamesAlone) {
+  const char *names[] = {".demo-capture-probe", ".demo-capture-probe.png",
+                         ".demo-capture-probe.png.part"};
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "files");
+    const fs::path out = dir_ / (folders ? "d9" : "f9");
+    fs::create_directories(out);
+    for (const char *name : names) {
+      if (folders) {
+        fs::create_directories(out / name);
+      } else {
+        std::ofstream(out / name) << "mine";
+      }
+    }
+    const Outcome run = run_capture("--out " + out.filename().string(), dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> expected(std::begin(names), std::end(names));
+    expected.insert("frame-0001.png");
+    EXPECT_EQ(listing(out), expected);
+    for (const char *name : names) {
+      if (folders) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(out / name))) << name;
+      } else {
+        std::ifstream in(out / name);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "mine") << name;
+      }
+    }
+  }
 }
 
 // Whether the process has its handler for the signal yet.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "present/capture.h"
-#include "present/capture_start.h"
+#include "present/capture_program.h"
 #include "present/input.h"
 #include "present/presenter.h"
 
