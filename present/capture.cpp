@@ -105,12 +105,18 @@ void remove_if_ours(const char *name, int fd) {
 // whenever pending is set.
 char pending_path[4096];
 volatile sig_atomic_t pending;
+// The descriptor that holds it once written, for the handler to check the name against: -1
+// until then.
+volatile sig_atomic_t pending_fd = -1;
+// Whether the last write failed because its temporary file was no longer the one written.
+bool replaced;
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a capture where it stands: the frames written stay,
 // the one being written goes, and the status is 128 + the signal's number, as a shell reports
 // a program that the signal ended. Only async-signal-safe calls here.
 void on_quit_signal(int signal_number) {
-  if (pending != 0) remove_file(pending_path);
+  if (pending != 0 && (pending_fd < 0 || still_ours(pending_path, pending_fd)))
+    remove_file(pending_path);
   _exit(128 + signal_number);
 }
 
@@ -237,6 +243,7 @@ bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
 }
 
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
+  replaced = false;
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) {
     errno = EINVAL;
     return false;
@@ -273,21 +280,46 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
                                         static_cast<uint32_t>(height));
 #endif
   const int saved = errno;
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
+  int error = 0;
+  if (!encoded) {
+    error = saved != 0 ? saved : EIO;
+  } else if (std::fflush(file) != 0 || std::ferror(file) != 0) {
+    error = errno != 0 ? errno : EIO;
+  }
+#if defined(_WIN32)
+  // Nobody renames or removes a file there while it is open, and an open file cannot be renamed.
+  const int held = -1;
+#else
+  // A descriptor of our own outlives the stream: while it is open the file's inode stays ours,
+  // and the names can be checked against it.
+  const int held = dup(fileno(file));
+  if (held < 0 && error == 0) error = errno;
+  pending_fd = held;
+#endif
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  // In a folder others can write, the temporary name may have been swapped for a link or
+  // another file since it was written: that is renamed nowhere and removed by nobody here.
+  replaced = error == 0 && !still_ours(pending_path, held);
 #if defined(_WIN32)
   // Windows' rename does not replace a file: a frame written again replaces the old one.
-  if (encoded && flushed && closed) std::remove(path);
+  if (error == 0) std::remove(path);
 #endif
-  if (!encoded || !flushed || !closed || std::rename(pending_path, path) != 0) {
-    const int error = encoded ? errno : (saved != 0 ? saved : EIO);
-    remove_file(pending_path);
-    pending = 0;
-    errno = error;
-    return false;
+  if (error == 0 && !replaced && std::rename(pending_path, path) != 0) error = errno;
+  // The same swap between the check and the rename puts the stranger's file in place.
+  if (error == 0 && !replaced) replaced = !still_ours(path, held);
+  if (error != 0) {
+    if (held >= 0) {
+      remove_if_ours(pending_path, held);
+    } else {
+      remove_file(pending_path);
+    }
   }
   pending = 0;
-  return true;
+  pending_fd = -1;
+  if (held >= 0) close(held);
+  if (replaced) error = EEXIST;
+  errno = error;
+  return error == 0;
 }
 
 int32_t screen_open(const char *title, int32_t width, int32_t height) {
@@ -316,7 +348,8 @@ int32_t screen_flip(const uint32_t *pixels) {
                   static_cast<unsigned>(state.frame));
     if (!capture_write_png(path, pixels, state.width, state.height)) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", capture_program_name(), path,
-                   std::strerror(errno));
+                   replaced ? "its temporary file was replaced before it was renamed into place"
+                            : std::strerror(errno));
       std::exit(1);
     }
   }
