@@ -468,6 +468,9 @@ void scene_skip_frames(uint32_t count) {
 }
 
 void scene_draw_frame() {
+  // The shortcuts in doubles and the x87 follow the processor's modes, the software type always
+  // rounds to nearest: the frame is drawn in fpu_setup's modes, whatever changed them.
+  const FpuSaved saved = fpu_enter();
   buffer_clear(framebuffer);
   advance_base_angles();
 
@@ -483,4 +486,5 @@ void scene_draw_frame() {
     scale = to_float(Real{scale} - scale_step);
     scene_draw_copy();
   }
+  fpu_leave(saved);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -263,6 +264,58 @@ TEST_F(Scene, SkippedFramesLandOnTheFrameThatManyOn) {
       scene_draw_frame();
       EXPECT_EQ(lines, frames[skipped % kScenePeriod]);
     }
+  }
+}
+
+// A frame is drawn in fpu_setup's modes whatever a driver or library set since: another
+// rounding mode, or on x86 the x87 at a shorter precision, between frames gives the same lines,
+// and the caller's modes come back after the frame.
+TEST_F(Scene, FramesKeepTheirModesWhateverWasSetBetweenThem) {
+  headless_set_tick_count(3600000);
+  std::vector<std::vector<Line>> expected;
+  for (int frame = 0; frame < 3; ++frame) {
+    lines.clear();
+    scene_draw_frame();
+    expected.push_back(lines);
+  }
+  struct Change {
+    const char *name;
+    int rounding;  // for fesetround
+    uint16_t x87;  // 0: the x87 left alone
+  };
+  const Change changes[] = {
+    {"upward", FE_UPWARD, 0},
+    {"downward", FE_DOWNWARD, 0},
+    {"toward zero", FE_TOWARDZERO, 0},
+#if defined(__i386__) || defined(__x86_64__)
+    {"x87 at 53 bits", FE_TONEAREST, 0x027F},
+    {"x87 at 24 bits", FE_TONEAREST, 0x007F},
+    {"x87 at 53 bits, upward", FE_TONEAREST, 0x0A7F},
+#endif
+  };
+  for (const Change &change : changes) {
+    SCOPED_TRACE(change.name);
+    frame_angle_x = frame_angle_y = 0;
+    frame_angle_z = 0.0f;
+    scene_init();
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_EQ(std::fesetround(change.rounding), 0);
+#if defined(__i386__) || defined(__x86_64__)
+      if (change.x87 != 0) __asm__ volatile("fldcw %0" : : "m"(change.x87));
+#endif
+      lines.clear();
+      scene_draw_frame();
+      EXPECT_EQ(lines, expected[frame]) << "frame " << frame + 1;
+      EXPECT_EQ(std::fegetround(), change.x87 == 0x0A7F ? FE_UPWARD : change.rounding);
+#if defined(__i386__) || defined(__x86_64__)
+      uint16_t control = 0;
+      __asm__ volatile("fnstcw %0" : "=m"(control));
+      if (change.x87 != 0) {
+        EXPECT_EQ(control, change.x87);
+      }
+#endif
+    }
+    fpu_setup();
   }
 }
 
