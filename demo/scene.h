@@ -45,7 +45,7 @@ void scene_set_steps();
 void scene_draw_copy();
 // The steps of a copy, each an exact shortcut of the arithmetic as written out (the argument of
 // each is beside its code and in docs/scene-shortcuts.md; tests/scene checks them against it).
-// float(angle * 3.141593 / 180) for 0..359, from the table scene_init fills.
+// float(angle * 3.141593 / 180) for any angle, from the table scene_init fills for -359..359.
 float scene_radians(int32_t angle);
 // The eight corners of the model as scene_init sets it (k = corner * 2 + quad) scaled by `scale`
 // and rotated by the matrix's rows: {rx, ry, rz} each, equal to the row sums written out, up to

@@ -342,12 +342,43 @@ TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
 // The shortcuts of scene_draw_copy against its arithmetic written out term by term, as the
 // precision rules give it (docs/scene-shortcuts.md has the arguments these check).
 
+float radians_written_out(int32_t angle) {
+  return to_float(angle * Real{3.141593} / 180);
+}
+
 TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
-  for (int32_t angle = 0; angle < 360; ++angle) {
-    const float written_out = to_float(angle * Real{3.141593} / 180);
-    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)), tw::bit_cast<uint32_t>(written_out))
+  std::vector<int32_t> angles = {360, -360, 719, -1000, INT32_MAX, INT32_MIN};
+  for (int32_t angle = -359; angle < 360; ++angle)
+    angles.push_back(angle);
+  for (const int32_t angle : angles) {
+    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)),
+              tw::bit_cast<uint32_t>(radians_written_out(angle)))
         << angle;
   }
+}
+
+// A negative start or step turns the copies through negative angles: each turn is the written-
+// out conversion of its angle plus the wobble.
+TEST_F(Scene, NegativeAnglesTurnAsWrittenOut) {
+  struct {
+    int32_t start, step;
+  } const cases[] = {{-2, 1}, {-2, -1}, {0, -1}, {-358, -1}, {359, -1}, {5, -400}, {-1, -359}};
+  headless_set_tick_count(3600000);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " by " << c.step);
+    angle_step = c.step;
+    angle_x = angle_y = angle_z = c.start;
+    scale = 1.0f;
+    for (int copy = 0; copy < 3; ++copy) {
+      scene_draw_copy();
+      ASSERT_EQ(angle_x, (c.start + (copy + 1) * c.step) % 360);
+      EXPECT_EQ(tw::bit_cast<uint32_t>(rot_x),
+                tw::bit_cast<uint32_t>(to_float(Real{radians_written_out(angle_x)} + wobble_x)));
+      EXPECT_EQ(tw::bit_cast<uint32_t>(rot_z),
+                tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + radians_written_out(angle_z))));
+    }
+  }
+  scene_set_steps();
 }
 
 // The turns and the matrix as written out (the matrix from the turns' sines rounded to floats),
