@@ -8,5 +8,6 @@
 // (-fno-signed-zeros: the scene never tells the zeros apart; -ffinite-math-only,
 // -fno-trapping-math, -fno-math-errno, -frounding-math) are taken.
 #if defined(__FAST_MATH__) || defined(__ASSOCIATIVE_MATH__) || defined(__RECIPROCAL_MATH__)
-#error "the scene's exact arithmetic cannot be built with -ffast-math, -funsafe-math-optimizations, -fassociative-math or -freciprocal-math: they change its results"
+#error \
+    "the scene's exact arithmetic cannot be built with -ffast-math, -funsafe-math-optimizations, -fassociative-math or -freciprocal-math: they change its results"
 #endif
