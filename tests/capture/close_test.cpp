@@ -10,6 +10,7 @@
 #include <string>
 
 #include "present/capture.h"
+#include "present/capture_program.h"
 #include "present/input.h"
 #include "present/presenter.h"
 #include "tests/support/frame_sizes.h"
@@ -58,6 +59,27 @@ TEST(CaptureClose, TheLastFrameAsksForTheCloseAndNothingIsWrittenAfterIt) {
   EXPECT_EQ(height, 3);
   screen_close();
   screen_set_close_reported(0);
+  fs::remove_all(dir);
+}
+
+// A program that starts its frames further on: the first flip is the frame it names.
+TEST(CaptureClose, TheFirstFlipIsTheFrameTheProgramStartsAt) {
+  const fs::path dir = fs::temp_directory_path() / ("tw-capture-start-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string where = dir.string();
+  screen_set_close_reported(1);
+  capture_configure(CaptureSettings{4294967294u, 4294967295u, where.c_str()});
+  capture_start_at(4294967294u);
+  ASSERT_EQ(screen_open("start", 4, 3), 1);
+  const uint32_t frame[12] = {};
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_close_requested(), 1);
+  EXPECT_EQ(listing(dir), (std::set<std::string>{"frame-4294967294.png", "frame-4294967295.png"}));
+  screen_close();
+  screen_set_close_reported(0);
+  capture_start_at(1);
   fs::remove_all(dir);
 }
 

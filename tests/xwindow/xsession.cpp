@@ -151,6 +151,13 @@ int run(const std::vector<std::string> &argv, const std::string &display) {
   return status;
 }
 
+std::string make_temporary_folder(const char *name) {
+  const char *tmpdir = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/" + name + "-XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
 bool tool_exists(const char *name) {
   const char *path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -442,9 +449,8 @@ bool wayland_start(XSession &session, WaylandSession &wayland, int width, int he
                    const std::string &log) {
   wayland = WaylandSession{-1, "", ""};
   if (!tool_exists("weston")) return false;
-  char folder[] = "/tmp/tw-wayland-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;  // made 0700, as a runtime folder must be
-  wayland.runtime_dir = folder;
+  wayland.runtime_dir = make_temporary_folder("tw-wayland");  // 0700, as a runtime folder must be
+  if (wayland.runtime_dir.empty()) return false;
   wayland.socket = "tw-wayland-" + session.display.substr(1);
   const Window root = DefaultRootWindow(session.connection);
   // Pixman renders in software: the test machine has no GPU. No idle time: weston would blank
@@ -477,9 +483,8 @@ bool wayland_start(XSession &session, WaylandSession &wayland, int width, int he
 bool wayland_start_seatless(WaylandSession &wayland, const std::string &log) {
   wayland = WaylandSession{-1, "", ""};
   if (!tool_exists("weston")) return false;
-  char folder[] = "/tmp/tw-wayland-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  wayland.runtime_dir = folder;
+  wayland.runtime_dir = make_temporary_folder("tw-wayland");
+  if (wayland.runtime_dir.empty()) return false;
   wayland.socket = "tw-seatless";
   wayland.compositor =
       spawn_with({"weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",

@@ -43,6 +43,9 @@ void stop_child(pid_t child);
 int run(const std::vector<std::string> &argv, const std::string &display);
 
 bool tool_exists(const char *name);
+// A new folder of its owner's alone (0700), named NAME-XXXXXX under TMPDIR (else /tmp), so that a
+// run that keeps its temporary files together removes these with the rest; "" if none was made.
+std::string make_temporary_folder(const char *name);
 
 struct XWindow {
   Window id;
