@@ -162,7 +162,11 @@ void input_pointer(int32_t client_x, int32_t client_y) {
 }
 
 void input_wheel(int32_t delta) {
-  state.wheel += delta;
+  // A flip's turns saturate rather than wrap round to the other way.
+  const int64_t sum = int64_t{state.wheel} + delta;
+  state.wheel = static_cast<int32_t>(sum > INT32_MAX   ? INT32_MAX
+                                     : sum < INT32_MIN ? INT32_MIN
+                                                       : sum);
 }
 
 void input_active(bool active) {

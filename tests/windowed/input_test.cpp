@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "present/input.h"
+#include "present/input_state.h"
 #include "present/presenter.h"
 #include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
@@ -231,6 +232,17 @@ TEST_F(Input, ButtonsAndTheWheel) {
   flip();
   EXPECT_EQ(screen_wheel(), -2);
   EXPECT_EQ(screen_button_pressed(SCREEN_BUTTON_LEFT), 0);
+
+  // Turns beyond int32 in one flip, as a pump that takes more than the queue holds can gather:
+  // they saturate, and never come out turned the other way.
+  for (int i = 0; i < 3; ++i)
+    input_wheel(INT32_MAX);
+  flip();
+  EXPECT_EQ(screen_wheel(), INT32_MAX / WHEEL_DELTA);
+  for (int i = 0; i < 3; ++i)
+    input_wheel(INT32_MIN);
+  flip();
+  EXPECT_EQ(screen_wheel(), INT32_MIN / WHEEL_DELTA);
 
   // The left button let go outside the window: the next move comes without it.
   headless_post(WM_MOUSEMOVE, 0, at(3, 4));
