@@ -10,14 +10,14 @@ namespace {
 constexpr uint16_t kX87Control = 0x037F;
 constexpr uint32_t kSseControl = 0x1F80, kSseFlags = 0x3F;
 
-// A 32-bit build assumes an x87 alone, so there the processor is asked once: ldmxcsr stops one
-// without SSE.
+// A 32-bit build assumes an x87 alone, so there the processor is asked: ldmxcsr stops one
+// without SSE. The answer is read from what the start-up found, at the cost of a load; a local
+// static would bring a thread-safe guard, and with it imports Windows XP does not have.
 bool has_sse() {
 #if defined(__SSE__)
   return true;
 #else
-  static const bool sse = __builtin_cpu_supports("sse");
-  return sse;
+  return __builtin_cpu_supports("sse");
 #endif
 }
 
