@@ -87,8 +87,11 @@ bool random_bytes(uint8_t *bytes, size_t count) {
 }
 // Whether name is still the file open at fd: a regular file, the same device and inode. In a
 // folder that others can write, the name can be swapped for a link or another file at any time;
-// while fd stays open its inode cannot be handed to another file.
+// while fd stays open its inode cannot be handed to another file. Under node, emscripten's dup
+// shares node's descriptor, which the stream's close closes: there is nothing to hold the file
+// by, and the names go unchecked (fd is -1), as on Windows.
 bool still_ours(const char *name, int fd) {
+  if (fd < 0) return true;
   struct stat written {
   }, named{};
   return fstat(fd, &written) == 0 && lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
@@ -286,8 +289,9 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   } else if (std::fflush(file) != 0 || std::ferror(file) != 0) {
     error = errno != 0 ? errno : EIO;
   }
-#if defined(_WIN32)
-  // Nobody renames or removes a file there while it is open, and an open file cannot be renamed.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  // Windows: nobody renames or removes a file there while it is open, and an open file cannot be
+  // renamed. Node: see still_ours.
   const int held = -1;
 #else
   // A descriptor of our own outlives the stream: while it is open the file's inode stays ours,

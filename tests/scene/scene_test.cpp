@@ -295,6 +295,11 @@ TEST_F(Scene, FramesKeepTheirModesWhateverWasSetBetweenThem) {
   };
   for (const Change &change : changes) {
     SCOPED_TRACE(change.name);
+    // A target with only the one rounding mode (WebAssembly) takes no other: nothing to try.
+    const bool taken =
+        std::fesetround(change.rounding) == 0 && std::fegetround() == change.rounding;
+    fpu_setup();
+    if (!taken) continue;
     frame_angle_x = frame_angle_y = 0;
     frame_angle_z = 0.0f;
     scene_init();
