@@ -122,22 +122,6 @@ class OnWayland : public ::testing::Test {
     return screenshot(session_, DefaultRootWindow(session_.connection), width_, height_, shot);
   }
 
-  // Weston's window on the X display: the one window there (it names itself in UTF-8 only).
-  Window output_window() {
-    Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned int count = 0;
-    if (XQueryTree(session_.connection, DefaultRootWindow(session_.connection), &root, &parent,
-                   &children, &count) == 0) {
-      return 0;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindow window{};
-      if (geometry(session_, children[i], window)) found = children[i];
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
   // The pointer comes into weston's window from the margin beside it, and goes to x, y there.
   void pointer_to(int x, int y) {
     run({"xdotool", "mousemove", std::to_string(width_ + kMargin / 2),
@@ -148,9 +132,14 @@ class OnWayland : public ::testing::Test {
     sleep_ms(200);
   }
 
-  // The keyboard goes to weston's window on the X display, and from there to the demo.
+  // The keyboard goes to weston's window on the X display, which has the X focus since weston
+  // started, and from there to the demo, which weston gave its keyboard as the window came.
+  // Moving the X focus here could lose weston's keyboard (see wayland_start).
   void key(const char *name) {
-    run({"xdotool", "windowfocus", "--sync", std::to_string(output_window())}, session_.display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(session_.connection, &focus, &revert);
+    EXPECT_EQ(focus, wayland_.output) << "the X focus left weston's window";
     run({"xdotool", "key", name}, session_.display);
   }
 
@@ -226,7 +215,7 @@ class OnWayland : public ::testing::Test {
   }
 
   XSession session_{-1, "", nullptr};
-  WaylandSession wayland_{-1, "", ""};
+  WaylandSession wayland_{-1, "", "", 0};
   pid_t demo_ = -1;
   int width_ = 0, height_ = 0;
 };
@@ -333,7 +322,7 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
 // one line and end with -1 instead.
 TEST(SeatlessWayland, BothProgramsSayWhyInOneLineAndEndWithMinusOne) {
   if (!tool_exists("weston")) GTEST_SKIP() << "needs weston";
-  WaylandSession wayland{-1, "", ""};
+  WaylandSession wayland{-1, "", "", 0};
   const std::string log = std::string(TW_X_OUTPUT_DIR) + "/SeatlessWayland.weston.log";
   ASSERT_TRUE(wayland_start_seatless(wayland, log));
   for (const char *path : {TW_DEMO_WINDOWED, TW_DEMO_FULLSCREEN}) {
