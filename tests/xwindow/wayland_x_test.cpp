@@ -197,15 +197,6 @@ class OnWayland : public ::testing::Test {
     EXPECT_TRUE(changed) << "the picture stands still";
   }
 
-  // Ends a test of the frames by SIGTERM, one of the endings that WaylandEndings tests in
-  // full. On two busy processors the keys sent after the frames' comparison (seconds of
-  // demo-capture runs) were lost in 3 of 5 runs before weston gave them to the demo, which went
-  // on drawing; keys sent soon after the window came, as WaylandEndings sends them, arrive.
-  void end_after_frames() {
-    kill(demo_, SIGTERM);
-    expect_exit_within(kEndMs, 0);
-  }
-
   void expect_exit_within(int milliseconds, int expected) {
     int status = -1;
     ASSERT_TRUE(wait_exit(demo_, milliseconds, status)) << "still running";
@@ -235,7 +226,8 @@ TEST_F(OnWayland, TheWindowShowsTheDemosFrames) {
   const Match match = demo_match(cut(shot, at, 640, 480));
   ASSERT_GE(match.frame, 0) << "no frames to compare with";
   EXPECT_LE(match.differing, kTolerance) << "closest is frame " << match.frame + 1;
-  end_after_frames();
+  key("Escape");
+  expect_exit_within(kEndMs, 0);
 }
 
 // A right click opens the chooser inside the window; Escape there leaves the demo running;
@@ -315,7 +307,8 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
   ASSERT_GE(match.frame, 0) << "no frames to compare with";
   EXPECT_LE(match.differing, kTolerance) << "closest is frame " << match.frame + 1;
   expect_frames_change({0, kBar}, kWidth, kHeight - 2 * kBar);
-  end_after_frames();
+  key("Escape");
+  expect_exit_within(kEndMs, 0);
 }
 
 // A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
