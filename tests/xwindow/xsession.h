@@ -94,10 +94,13 @@ struct WaylandSession {
   pid_t compositor;
   std::string socket;
   std::string runtime_dir;
+  Window output;  // weston's window on the X display, which holds the X focus
 };
 
-// Starts weston and waits until its shell has drawn the desktop; false when it cannot run. Its
-// output goes into the file named log.
+// Starts weston, waits until its shell has drawn the desktop and gives its window the X focus
+// for good, before any program's surface can have weston's keyboard; false when it cannot run.
+// Its output goes into the file named log. Nothing may move the X focus after: weston's keyboard
+// can be lost on its return (see wayland_start).
 bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
                    const std::string &log);
 // Weston's headless back end instead: a compositor with no seat (no keyboard, no pointer), as a
