@@ -2,17 +2,20 @@
 """scripts/serve-web over a folder like the web build's: it gives out the page's own files with
 their types and nothing else of the folder, answers only a Host of 127.0.0.1 or localhost, at
 any port as through a tunnel, turns bad requests into
-400s without a word on its error output, and refuses a bad port, a missing page and a port in
-use in one line with a nonzero status.
+400s without a word on its error output, lets go of clients that are silent or too slow to send
+their request, serves no more requests at once than it has workers, and refuses a bad port, a
+bad setting, a missing page and a port in use in one line with a nonzero status.
   serve_test.py"""
 
 import contextlib
 import http.client
 import os
+import select
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 from browser import die_with_parent
 
@@ -22,15 +25,18 @@ PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charse
         "index.js": (b"var Module;", "text/javascript; charset=utf-8"),
         "index.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
         "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml")}
+# Short clocks and few workers, so that the tests of them take seconds.
+QUICK = {"TW_WEB_IDLE": "0.5", "TW_WEB_REQUEST": "1.5", "TW_WEB_WORKERS": "4"}
 # What else a build folder holds.
 PRIVATE = {"CMakeCache.txt": b"SECRET_CACHE", "compile_commands.json": b"SECRET_PATHS",
            ".ninja_log": b"SECRET_LOG", "lib/libtw.a": b"SECRET_LIBRARY"}
 
 
 @contextlib.contextmanager
-def server(folder):
+def server(folder, settings=None):
     process = subprocess.Popen([sys.executable, SERVE_WEB, folder, "0"], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
+                               stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent,
+                               env=dict(os.environ, **(settings or {})))
     try:
         line = process.stdout.readline()
         assert line.startswith("The demo is at http://127.0.0.1:"), line + process.stderr.read()
@@ -65,10 +71,39 @@ def raw(port, data):
     return int(reply.split(b" ", 2)[1]) if reply.startswith(b"HTTP/") else reply
 
 
-def refusal(arguments):
+def closed_after(port, first, trickle=b"", limit=8.0):
+    """Sends first, then a byte of trickle every 0.3 s until the server hangs up: (the seconds
+    that took, what it sent), or (None, ...) if it still had not after limit seconds."""
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        start = time.monotonic()
+        s.sendall(first)
+        reply = b""
+        while time.monotonic() - start < limit:
+            if select.select([s], [], [], 0.3)[0]:
+                try:
+                    chunk = s.recv(65536)
+                except ConnectionResetError:
+                    chunk = b""
+                if not chunk:
+                    return time.monotonic() - start, reply
+                reply += chunk
+            elif trickle:
+                try:
+                    s.sendall(trickle[:1])
+                except (BrokenPipeError, ConnectionResetError):
+                    return time.monotonic() - start, reply
+                trickle = trickle[1:] or trickle
+        return None, reply
+
+
+def threads(process):
+    return len(os.listdir("/proc/%d/task" % process.pid))
+
+
+def refusal(arguments, settings=None):
     """Runs serve-web expecting it to refuse: (status, its error lines)."""
     done = subprocess.run([sys.executable, SERVE_WEB] + arguments, capture_output=True,
-                          text=True, timeout=30)
+                          text=True, timeout=30, env=dict(os.environ, **(settings or {})))
     return done.returncode, done.stderr.splitlines() + done.stdout.splitlines()
 
 
@@ -130,6 +165,41 @@ def main():
             errors = process.stderr.read()
             expect(errors == "", "nothing on the error output: %r" % errors[:300])
 
+        with server(folder, QUICK) as (port, process):
+            idle, whole = float(QUICK["TW_WEB_IDLE"]), float(QUICK["TW_WEB_REQUEST"])
+            # (what the client sends before it goes quiet or slow, a byte at a time after it,
+            # when the server hangs up at the earliest and at the latest)
+            for what, first, trickle, earliest, latest in [
+                    ("a silent client", b"", b"", idle, idle + 1),
+                    ("half a request line", b"GET / HT", b"", idle, idle + 1),
+                    ("headers that stop", b"GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n", b"",
+                     idle, idle + 1),
+                    ("a header a byte every 0.3 s", b"GET / HTTP/1.0\r\nX-Slow: ", b"a",
+                     whole, whole + 1),
+                    ("a request line a byte every 0.3 s", b"", b"GET /index.html HTTP/1.0",
+                     whole, whole + 1)]:
+                took, reply = closed_after(port, first, trickle)
+                expect(took is not None and earliest - 0.1 <= took <= latest and reply == b"",
+                       "%s: let go after %s s, %r" % (what, took and round(took, 2), reply[:40]))
+            # Four workers for twenty silent clients: the others wait to be taken, threadless.
+            workers = int(QUICK["TW_WEB_WORKERS"])
+            waiting = [socket.create_connection(("127.0.0.1", port), timeout=1)
+                       for _ in range(20)]
+            most, start = threads(process), time.monotonic()
+            while waiting and time.monotonic() - start < 20:
+                most = max(most, threads(process))
+                for s in select.select(waiting, [], [], 0.05)[0]:
+                    if not s.recv(1):
+                        waiting.remove(s)
+                        s.close()
+            took = time.monotonic() - start
+            expect(not waiting and most <= workers + 1,
+                   "twenty silent clients: %d threads at most, let go in %.1f s, %d left"
+                   % (most, took, len(waiting)))
+            for s in waiting:
+                s.close()
+            expect(request(port, "/index.js")[0] == 200, "still serving after them")
+
         empty = os.path.join(folder, "lib")
         for arguments, what in [([folder, "http"], "a port that is no number"),
                                 ([folder, "70000"], "a port past 65535"),
@@ -139,6 +209,12 @@ def main():
             status, lines = refusal(arguments)
             expect(status != 0 and len(lines) == 1 and "Traceback" not in lines[0],
                    "%s: status %d, %s" % (what, status, lines))
+        for name, value in [("TW_WEB_IDLE", "soon"), ("TW_WEB_IDLE", "0"),
+                            ("TW_WEB_REQUEST", "-1"), ("TW_WEB_REQUEST", "nan"),
+                            ("TW_WEB_WORKERS", "1.5"), ("TW_WEB_WORKERS", "0")]:
+            status, lines = refusal([folder, "0"], {name: value})
+            expect(status == 2 and len(lines) == 1 and name in lines[0],
+                   "%s=%s: status %d, %s" % (name, value, status, lines))
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
             taken.listen()
