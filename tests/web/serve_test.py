@@ -156,7 +156,13 @@ def main():
                 expect(status == 403 and b"<title>" not in body, "Host %r: %s" % (host, status))
             for data in [b"GET /\0 HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
                          b"GET /index.html\xff HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port,
-                         b"\0\1\2 garbage\r\n\r\n", b"GET\r\n\r\n"]:
+                         b"\0\1\2 garbage\r\n\r\n", b"GET\r\n\r\n",
+                         # No version: an answer of the oldest HTTP would have no status.
+                         b"GET /\r\n\r\n", b"GET /index.html\r\n",
+                         # Two names, even the same one twice: which one is meant?
+                         b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nHost: evil.example\r\n\r\n"
+                         % port,
+                         b"GET / HTTP/1.0\r\nHost: localhost\r\nhost: localhost\r\n\r\n"]:
                 status = raw(port, data)
                 expect(status == 400, "%r: %s" % (data[:24], status))
             expect(request(port, "/index.js")[0] == 200, "still serving after them")
