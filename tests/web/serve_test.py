@@ -2,12 +2,15 @@
 """scripts/serve-web over a folder like the web build's: it gives out the page's own files with
 their types and nothing else of the folder, answers only a Host of 127.0.0.1 or localhost, at
 any port as through a tunnel, turns bad requests into
-400s without a word on its error output, lets go of clients that are silent or too slow to send
+400s without a word on its error output, gzips for clients that take it, answers 304 to a
+client that has a file already and 200 once it changed, lets go of clients that are silent or too slow to send
 their request, serves no more requests at once than it has workers, and refuses a bad port, a
 bad setting, a missing page and a port in use in one line with a nonzero status.
   serve_test.py"""
 
 import contextlib
+import email.utils
+import gzip
 import http.client
 import os
 import select
@@ -22,7 +25,8 @@ from browser import die_with_parent
 SERVE_WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                          "serve-web")
 PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charset=utf-8"),
-        "index.js": (b"var Module;", "text/javascript; charset=utf-8"),
+        "index.js": (b"var Module;\n" + b"// Large enough for gzip to make smaller.\n" * 100,
+                     "text/javascript; charset=utf-8"),
         "index.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
         "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml")}
 # Short clocks and few workers, so that the tests of them take seconds.
@@ -55,6 +59,16 @@ def request(port, path, host=None, method="GET"):
     body = reply.read()
     connection.close()
     return reply.status, reply.getheader("Content-Type"), body
+
+
+def answer(port, path, headers, method="GET"):
+    """(status, the reply's headers, its body) for a request with these headers."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    connection.request(method, path, headers=headers)
+    reply = connection.getresponse()
+    body = reply.read()
+    connection.close()
+    return reply.status, reply.headers, body
 
 
 def raw(port, data):
@@ -166,6 +180,66 @@ def main():
                 status = raw(port, data)
                 expect(status == 400, "%r: %s" % (data[:24], status))
             expect(request(port, "/index.js")[0] == 200, "still serving after them")
+
+            script = PAGE["index.js"][0]
+            # Accept-Encoding, and whether it takes gzip.
+            for accepted, packed in [("gzip", True), ("gzip, deflate, br", True),
+                                     ("br;q=1.0, GZIP;q=0.5", True), ("*", True),
+                                     ("gzip;q=0", False), ("gzip;q=0, *", False),
+                                     ("deflate, br", False), ("identity", False), (None, False)]:
+                headers = {} if accepted is None else {"Accept-Encoding": accepted}
+                status, got, body = answer(port, "/index.js", headers)
+                sent = gzip.decompress(body) if got["Content-Encoding"] == "gzip" else body
+                expect(status == 200 and sent == script and
+                       (got["Content-Encoding"] == "gzip") == packed and
+                       got["Content-Length"] == str(len(body)) and
+                       "Accept-Encoding" in (got["Vary"] or ""),
+                       "Accept-Encoding %r: %s, %s, %d bytes for %d, Vary %s"
+                       % (accepted, status, got["Content-Encoding"], len(body), len(script),
+                          got["Vary"]))
+            _, got, body = answer(port, "/index.js", {"Accept-Encoding": "gzip"}, "HEAD")
+            expect(body == b"" and int(got["Content-Length"]) < len(script),
+                   "HEAD with gzip: Content-Length %s" % got["Content-Length"])
+
+            # What the client holds (by its validators), and whether that is still the file.
+            _, first, _ = answer(port, "/index.js", {})
+            tag, modified = first["ETag"], first["Last-Modified"]
+            gzip_tag = answer(port, "/index.js", {"Accept-Encoding": "gzip"})[1]["ETag"]
+            before = email.utils.formatdate(
+                email.utils.parsedate_to_datetime(modified).timestamp() - 86400, usegmt=True)
+            expect(tag and modified and gzip_tag and gzip_tag != tag,
+                   "validators: ETag %s (%s gzipped), Last-Modified %s" % (tag, gzip_tag, modified))
+            for headers, unchanged in [
+                    ({"If-None-Match": tag}, True), ({"If-None-Match": "W/" + tag}, True),
+                    ({"If-None-Match": '"other", ' + tag}, True), ({"If-None-Match": "*"}, True),
+                    ({"If-None-Match": '"other"'}, False),
+                    # The gzipped file's tag, asked by a client that does not take gzip.
+                    ({"If-None-Match": gzip_tag}, False),
+                    ({"If-None-Match": gzip_tag, "Accept-Encoding": "gzip"}, True),
+                    ({"If-Modified-Since": modified}, True),
+                    ({"If-Modified-Since": before}, False),
+                    ({"If-Modified-Since": "yesterday"}, False),
+                    # A tag that differs outweighs the date.
+                    ({"If-None-Match": '"other"', "If-Modified-Since": modified}, False)]:
+                status, got, body = answer(port, "/index.js", headers)
+                expect((status, body == b"") == ((304, True) if unchanged else (200, False))
+                       and got["ETag"] and "Accept-Encoding" in (got["Vary"] or ""),
+                       "%s: %s, %d bytes" % (headers, status, len(body)))
+            status, _, _ = answer(port, "/CMakeCache.txt", {"If-None-Match": "*"})
+            expect(status == 404, "If-None-Match: * on a private file: %s" % status)
+            # The file rebuilt: what the client holds is stale, by its tag and by its date.
+            changed = script + b"// rebuilt\n"
+            path = os.path.join(folder, "index.js")
+            with open(path, "wb") as f:
+                f.write(changed)
+            later = os.stat(path).st_mtime + 10
+            os.utime(path, (later, later))
+            for headers in [{"If-None-Match": tag}, {"If-Modified-Since": modified}]:
+                status, got, body = answer(port, "/index.js", headers)
+                expect(status == 200 and body == changed and got["ETag"] != tag,
+                       "after a rebuild, %s: %s, %d bytes" % (headers, status, len(body)))
+            with open(path, "wb") as f:
+                f.write(script)
             process.terminate()
             process.wait(timeout=10)
             errors = process.stderr.read()
