@@ -28,7 +28,9 @@ PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charse
         "index.js": (b"var Module;\n" + b"// Large enough for gzip to make smaller.\n" * 100,
                      "text/javascript; charset=utf-8"),
         "index.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
-        "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml")}
+        "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml"),
+        "page.css": (b"body { margin: 0; }", "text/css; charset=utf-8"),
+        "start.js": (b"var Module = {};", "text/javascript; charset=utf-8")}
 # Short clocks and few workers, so that the tests of them take seconds.
 QUICK = {"TW_WEB_IDLE": "0.5", "TW_WEB_REQUEST": "1.5", "TW_WEB_WORKERS": "4"}
 # What else a build folder holds.
