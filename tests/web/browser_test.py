@@ -435,7 +435,23 @@ def case_console(browser, page_dir):
         assert icon == [200, "image/svg+xml"], icon
         time.sleep(0.2)
         quiet_console(browser)
-    print("console: nothing logged through two runs, ended by Escape and by Close")
+        # Another visit: every file is still the browser's, so only 304s come: fewer bytes than
+        # any body's (the icon is left out of these timings).
+        browser.open("about:blank")
+        wait_running(browser, base + "/")
+        again = browser.run(
+            "return performance.getEntriesByType('navigation').concat("
+            " performance.getEntriesByType('resource')).map(function(e) {"
+            " return [e.name.replace(/.*\\//, ''), e.transferSize, e.encodedBodySize,"
+            " e.decodedBodySize]; });")
+        names = sorted(entry[0] for entry in again)
+        assert names == ["", "index.js", "index.wasm", "page.css", "start.js"], again
+        assert all(entry[1] < entry[2] for entry in again), "fetched again: %s" % again
+        program = next(entry for entry in again if entry[0] == "index.wasm")
+        assert program[2] < program[3] / 2, "index.wasm not gzipped: %s" % program
+        quiet_console(browser)
+    print("console: nothing logged through two runs, ended by Escape and by Close; the second "
+          "visit: %s" % again)
 
 
 # The strictest policy the demo runs under: nothing but the site's own files, and WebAssembly.

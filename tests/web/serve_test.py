@@ -146,6 +146,9 @@ def main():
                 expect(got == (200, kind, body), "/%s: %s %s" % (name, got[0], got[1]))
             got = request(port, "/")
             expect(got[0] == 200 and got[2] == PAGE["index.html"][0], "/ is the page")
+            policy = answer(port, "/", {})[1]["Content-Security-Policy"]
+            expect(policy == "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+                   "the page's policy: %s" % policy)
             got = request(port, "/index.html?fps=30&zoom=2")
             expect(got[0] == 200 and got[2] == PAGE["index.html"][0], "the page with a query")
             got = request(port, "/", method="HEAD")
