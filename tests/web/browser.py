@@ -40,9 +40,13 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
     # Cross-origin isolation (for benchmarks) makes performance.now() finer: 5 us, not 100.
     isolated = False
+    # Headers of the site's own for every reply, such as a Content-Security-Policy.
+    headers_sent = {}
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        for name, value in self.headers_sent.items():
+            self.send_header(name, value)
         if self.isolated:
             self.send_header("Cross-Origin-Opener-Policy", "same-origin")
             self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
@@ -64,9 +68,11 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(directory, variants=None, isolated=False):
-    """Serves directory on 127.0.0.1; yields the base address."""
-    handler = type("Handler", (_Handler,), {"variants": dict(variants or {}), "isolated": isolated})
+def serve(directory, variants=None, isolated=False, headers=None):
+    """Serves directory on 127.0.0.1, with these headers on every reply; yields the base
+    address."""
+    handler = type("Handler", (_Handler,), {"variants": dict(variants or {}), "isolated": isolated,
+                                            "headers_sent": dict(headers or {})})
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(handler, directory=directory))
     thread = threading.Thread(target=server.serve_forever, daemon=True)

@@ -19,14 +19,21 @@
   pace        60 frames a second unless the address asks, ?fps=0 the display's rate (here an
               unthrottled one)
   console     served by scripts/serve-web, a run with a zoom, a resize, an Escape, a new start
-              and a Close logs nothing in the console
+              and a Close logs nothing in the console; the files came gzipped, and a second
+              visit fetches none of them again
   file        opened from a file, the page says how to serve it, and logs nothing
+  policy      under a Content-Security-Policy of the site's own files alone (WebAssembly let
+              compile), the demo runs, styled, zooms and ends, and nothing is logged
+  cannot-start  a page that cannot start says why: a policy that refuses WebAssembly, a script
+              missing or refused, the program missing or no program; without its start script
+              it says, after a while, that no script ran
   wake-lock   the screen wake lock is held while the demo runs, asked for again when the page
               is shown again, and let go at the end"""
 
 import contextlib
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -428,7 +435,100 @@ def case_console(browser, page_dir):
         assert icon == [200, "image/svg+xml"], icon
         time.sleep(0.2)
         quiet_console(browser)
-    print("console: nothing logged through two runs, ended by Escape and by Close")
+        # Another visit: every file is still the browser's, so only 304s come: fewer bytes than
+        # any body's (the icon is left out of these timings).
+        browser.open("about:blank")
+        wait_running(browser, base + "/")
+        again = browser.run(
+            "return performance.getEntriesByType('navigation').concat("
+            " performance.getEntriesByType('resource')).map(function(e) {"
+            " return [e.name.replace(/.*\\//, ''), e.transferSize, e.encodedBodySize,"
+            " e.decodedBodySize]; });")
+        names = sorted(entry[0] for entry in again)
+        assert names == ["", "index.js", "index.wasm", "page.css", "start.js"], again
+        assert all(entry[1] < entry[2] for entry in again), "fetched again: %s" % again
+        program = next(entry for entry in again if entry[0] == "index.wasm")
+        assert program[2] < program[3] / 2, "index.wasm not gzipped: %s" % program
+        quiet_console(browser)
+    print("console: nothing logged through two runs, ended by Escape and by Close; the second "
+          "visit: %s" % again)
+
+
+# The strictest policy the demo runs under: nothing but the site's own files, and WebAssembly.
+STRICT = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
+PAGE_FILES = ["index.html", "index.js", "index.wasm", "icon.svg", "page.css", "start.js"]
+
+
+def case_policy(browser, page_dir):
+    with serve(page_dir, headers={"Content-Security-Policy": STRICT}) as base:
+        canvas = wait_running(browser, base + "/index.html")
+        frame_of(browser, canvas)
+        background = browser.run("return getComputedStyle(document.body).backgroundColor;")
+        assert background == "rgb(32, 32, 32)", "page.css not applied: " + background
+        # The menu and the canvas's place are styled from the program's side.
+        choose(browser, canvas, "Zoom 2 x 2")
+        assert check_fit(browser, (1280, 960)) == (1280, 960), layout(browser)
+        browser.press(ESCAPE)
+        wait_ended(browser)
+        time.sleep(0.2)
+        quiet_console(browser)
+    print("policy: %s: the demo ran, zoomed and ended, nothing logged" % STRICT)
+
+
+# (what goes wrong, the files of a copy of the page's folder changed (None: missing), the
+# site's policy, the words the page must say)
+FAILURES = [
+    ("a policy that refuses WebAssembly", {}, "default-src 'self'",
+     ["Content-Security-Policy", "'wasm-unsafe-eval'"]),
+    ("index.js missing", {"index.js": None}, STRICT, ["its script index.js did not load (404"]),
+    ("index.js refused", {}, "default-src 'self'; script-src http://127.0.0.1:*/start.js 'wasm-unsafe-eval'",
+     ["its script index.js did not load: the site's Content-Security-Policy refused it."]),
+    ("index.wasm missing", {"index.wasm": None}, STRICT,
+     ["index.wasm could not be fetched (404"]),
+    ("index.wasm no program", {"index.wasm": b"<html>not found</html>"}, STRICT,
+     ["the browser could not use index.wasm: ", "magic"]),
+]
+
+
+@contextlib.contextmanager
+def broken_copy(page_dir, changes):
+    folder = os.path.join(os.environ.get("TMPDIR", "/tmp"), "tw-page-%d" % os.getpid())
+    os.mkdir(folder)
+    try:
+        for name in PAGE_FILES:
+            if name not in changes:
+                os.symlink(os.path.abspath(os.path.join(page_dir, name)),
+                           os.path.join(folder, name))
+            elif changes[name] is not None:
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(changes[name])
+        yield folder
+    finally:
+        shutil.rmtree(folder)
+
+
+def case_cannot_start(browser, page_dir):
+    for what, changes, policy, words in FAILURES:
+        with broken_copy(page_dir, changes) as folder, \
+                serve(folder, headers={"Content-Security-Policy": policy}) as base:
+            browser.open(base + "/index.html")
+            browser.wait_for("return document.body.dataset.state !== 'loading';")
+            said = status(browser)
+            shown = browser.run("var b = document.getElementById('again');"
+                                "return [document.body.dataset.state, !b.hidden,"
+                                " document.getElementById('help').offsetHeight === 0];")
+            assert said.startswith("The demo could not start: ") and \
+                all(w in said for w in words), "%s: %r" % (what, said)
+            assert shown == ["failed", True, True], "%s: state, again, no help: %s" % (what, shown)
+            print("%s: %s" % (what, said))
+    # No script of the page's ran at all: only its look can tell.
+    with broken_copy(page_dir, {"start.js": None}) as folder, serve(folder) as base:
+        browser.open(base + "/index.html")
+        browser.wait_for("var p = document.getElementById('stuck');"
+                         "return p.offsetHeight > 0 && getComputedStyle(p).visibility === 'visible';")
+        said = browser.run("return document.getElementById('stuck').textContent;")
+        assert "start.js" in said, said
+        print("start.js missing: " + " ".join(said.split()))
 
 
 def case_file(browser, page_dir):
@@ -460,9 +560,10 @@ def case_wake_lock(browser, page):
 CASES = {"frames": case_frames, "fit": case_fit, "zoom": case_zoom, "escape": case_escape,
          "close": case_close, "keyboard": case_keyboard, "no-canvas": case_no_canvas,
          "options": case_options, "help": case_help, "pace": case_pace,
-         "console": case_console, "file": case_file, "wake-lock": case_wake_lock}
+         "console": case_console, "file": case_file, "wake-lock": case_wake_lock,
+         "policy": case_policy, "cannot-start": case_cannot_start}
 # Cases that get the page's folder rather than an address.
-FOLDER_CASES = {"console", "file"}
+FOLDER_CASES = {"console", "file", "policy", "cannot-start"}
 VARIANTS = {"no-canvas": NO_2D_CONTEXT, "wake-lock": FAKE_WAKE_LOCK}
 WINDOWS = {"fit": (1366, 768)}
 # The browser's frames unthrottled, so that the display's rate stands apart from 60.
