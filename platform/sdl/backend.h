@@ -37,6 +37,12 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
 // (x_errors.cpp); watched from when SDL's video is up.
 inline constexpr int kDisplayLostStatus = 1;
 void watch_x_connection();
+// Before SDL's video starts: Xlib's errors are ours, and an X extension the server lacks is
+// said by nobody (Xlib would).
+void take_x_errors();
+// The Wayland compositor's loss, like the X connection's (wayland.cpp); watched from when SDL's
+// video is up.
+void watch_wayland_connection();
 
 // Before a real display mode switch of this window: the desktop's mode is kept by a process of
 // our own, which puts it back however the program ends, a fault or SIGKILL included
