@@ -20,6 +20,20 @@ Real timer_seconds();
 // Round to nearest (ties to even), all exceptions masked, and on x87 a 64-bit significand.
 void fpu_setup();
 
+// The caller's floating-point modes, where fpu_enter had to change them.
+struct FpuSaved {
+  uint16_t x87;  // the x87's control word (x86)
+  uint32_t sse;  // SSE's control and status (x86 with SSE)
+  int rounding;  // the rounding mode (elsewhere)
+  bool changed;  // whether anything was set
+};
+
+// Around a frame: makes sure of fpu_setup's modes, which a display driver or a library may have
+// changed since (the x87's precision, a rounding mode), setting them only where they differ, and
+// gives the caller's back after it. Two reads a frame where nothing changed.
+FpuSaved fpu_enter();
+void fpu_leave(const FpuSaved &saved);
+
 // The program: opens the presenter, builds the scene and shows frames, paced as the options ask
 // (pace/pace.h), until the presenter ends the process; ends with status -1 when the display
 // cannot be opened. The options' defaults are the demo as specified: unpaced and at its own size.

@@ -144,8 +144,22 @@ void scene_init() {
       entry.known = false;
 }
 
+namespace {
+
+// float(angle * 3.141593 / 180) for any angle. The copies' angles are reduced modulo 360 in C's
+// way, so a negative start or step gives -359..-1: rounding to nearest is symmetric in sign, so
+// the product, the quotient and the float of -a are those of a negated, -radians[a]. Further
+// out, the arithmetic itself.
+[[gnu::always_inline]] inline float radians_of(int32_t angle) {
+  if (angle >= 0 && angle < 360) return radians[angle];
+  if (angle < 0 && angle > -360) return -radians[-angle];
+  return to_float(angle * kPi / 180);
+}
+
+}  // namespace
+
 float scene_radians(int32_t angle) {
-  return radians[angle];
+  return radians_of(angle);
 }
 
 void scene_set_steps() {
@@ -388,11 +402,11 @@ void scene_draw_copy() {
     wobble_known = true;
   }
 
-  rot_x = radians[angle_x];
+  rot_x = radians_of(angle_x);
   rot_x = float_sum(rot_x, wobble_x);
-  rot_y = radians[angle_y];
+  rot_y = radians_of(angle_y);
   rot_y = float_sum(rot_y, wobble_y);
-  rot_z = radians[angle_z];
+  rot_z = radians_of(angle_z);
   rot_z = float_sum(wobble_z, rot_z);
 
   float fsa, fca, fsb, fcb, fsc, fcc;
@@ -452,11 +466,27 @@ void scene_draw_copy() {
   }
 }
 
-void scene_draw_frame() {
-  buffer_clear(framebuffer);
+namespace {
+
+void advance_base_angles() {
   frame_angle_x = (frame_angle_x + 1) % 360;
   frame_angle_y = (frame_angle_y + 1) % 360;
   frame_angle_z = to_float(nearest(1.0f + Real{frame_angle_z}) % 360);
+}
+
+}  // namespace
+
+void scene_skip_frames(uint32_t count) {
+  for (uint32_t step = count % kScenePeriod; step > 0; --step)
+    advance_base_angles();
+}
+
+void scene_draw_frame() {
+  // The shortcuts in doubles and the x87 follow the processor's modes, the software type always
+  // rounds to nearest: the frame is drawn in fpu_setup's modes, whatever changed them.
+  const FpuSaved saved = fpu_enter();
+  buffer_clear(framebuffer);
+  advance_base_angles();
 
   angle_x = frame_angle_x;
   angle_y = frame_angle_y;
@@ -470,4 +500,5 @@ void scene_draw_frame() {
     scale = to_float(Real{scale} - scale_step);
     scene_draw_copy();
   }
+  fpu_leave(saved);
 }

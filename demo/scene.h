@@ -45,7 +45,7 @@ void scene_set_steps();
 void scene_draw_copy();
 // The steps of a copy, each an exact shortcut of the arithmetic as written out (the argument of
 // each is beside its code and in docs/scene-shortcuts.md; tests/scene checks them against it).
-// float(angle * 3.141593 / 180) for 0..359, from the table scene_init fills.
+// float(angle * 3.141593 / 180) for any angle, from the table scene_init fills for -359..359.
 float scene_radians(int32_t angle);
 // The eight corners of the model as scene_init sets it (k = corner * 2 + quad) scaled by `scale`
 // and rotated by the matrix's rows: {rx, ry, rz} each, equal to the row sums written out, up to
@@ -61,3 +61,12 @@ int32_t scene_row(float ry, int32_t depth);
 // One whole frame into framebuffer: clear, advance the base angles, 176 growing and 176
 // shrinking copies.
 void scene_draw_frame();
+
+// The base angles go round in this many frames.
+inline constexpr uint32_t kScenePeriod = 360;
+// Advances the base angles as `count` frames would, without drawing them: with the clock
+// pinned, the next frame drawn is then the one `count` frames on. A frame's pixels follow from
+// the base angles and the clock alone, as every copy places all eight corners (its depths are
+// at least 256 - 3 x 83.6, the largest scaled corner, so none fails the test), and the angles
+// repeat every kScenePeriod frames: at most kScenePeriod - 1 steps, whatever count is.
+void scene_skip_frames(uint32_t count);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "exact/bit_cast.h"
+#include "exact/strict.h"
 #include "exact/words.h"
 
 #if !defined(__SIZEOF_INT128__)

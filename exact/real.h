@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "exact/strict.h"
+
 #if !defined(TW_SOFT_EXTENDED) && (defined(__i386__) || defined(__x86_64__)) && LDBL_MANT_DIG == 64
 #define TW_REAL_IS_X87 1
 #endif

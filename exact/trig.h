@@ -7,5 +7,7 @@
 // the C library, whose results are then the platform's own. A NaN comes back quieted, an
 // infinity gives a quiet NaN.
 
+#include "exact/strict.h"
+
 double exact_sin(double x);
 double exact_cos(double x);

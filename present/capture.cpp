@@ -3,6 +3,7 @@
 #endif
 
 #include "present/capture.h"
+#include "present/capture_program.h"
 
 #if defined(TW_CAPTURE_LIBPNG)
 #include <png.h>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #else
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -42,6 +44,7 @@ struct CaptureState {
   CaptureSettings settings;
   int32_t width, height;
   uint32_t frame;
+  uint32_t skipped;  // the frames before the first flip, which the program never drew
   uint8_t rgb[kMaxPixels * 3];
 };
 
@@ -66,6 +69,10 @@ bool random_bytes(uint8_t *bytes, size_t count) {
   }
   return true;
 }
+// A file open here cannot be renamed or removed by another process: the name is still ours.
+bool still_ours(const char *, int) {
+  return true;
+}
 #else
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -78,18 +85,41 @@ void remove_file(const char *path) {
 bool random_bytes(uint8_t *bytes, size_t count) {
   return getentropy(bytes, count) == 0;
 }
+// Whether name is still the file open at fd: a regular file, the same device and inode. In a
+// folder that others can write, the name can be swapped for a link or another file at any time;
+// while fd stays open its inode cannot be handed to another file. Under node, emscripten's dup
+// shares node's descriptor, which the stream's close closes: there is nothing to hold the file
+// by, and the names go unchecked (fd is -1), as on Windows.
+bool still_ours(const char *name, int fd) {
+  if (fd < 0) return true;
+  struct stat written {
+  }, named{};
+  return fstat(fd, &written) == 0 && lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+}
 #endif
+
+// Removes name where it is still the file open at fd, and nothing put in its place.
+void remove_if_ours(const char *name, int fd) {
+  if (still_ours(name, fd)) remove_file(name);
+}
 
 // The temporary file being written, for the quit signals to remove: its name is complete
 // whenever pending is set.
 char pending_path[4096];
 volatile sig_atomic_t pending;
+// The descriptor that holds it once written, for the handler to check the name against: -1
+// until then.
+volatile sig_atomic_t pending_fd = -1;
+// Whether the last write failed because its temporary file was no longer the one written.
+bool replaced;
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a capture where it stands: the frames written stay,
 // the one being written goes, and the status is 128 + the signal's number, as a shell reports
 // a program that the signal ended. Only async-signal-safe calls here.
 void on_quit_signal(int signal_number) {
-  if (pending != 0) remove_file(pending_path);
+  if (pending != 0 && (pending_fd < 0 || still_ours(pending_path, pending_fd)))
+    remove_file(pending_path);
   _exit(128 + signal_number);
 }
 
@@ -181,6 +211,24 @@ void capture_configure(CaptureSettings settings) {
   take_quit_signals();
 }
 
+void capture_start_at(uint32_t frame) {
+  state.skipped = frame > 0 ? frame - 1 : 0;
+}
+
+bool capture_probe_directory(const char *directory) {
+  char name[4096];
+  if (std::snprintf(name, sizeof name, "%s/.demo-capture-probe", directory) >= int{sizeof name}) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const int fd = create_temporary(name);
+  if (fd < 0) return false;
+  remove_if_ours(pending_path, fd);
+  close(fd);
+  pending = 0;
+  return true;
+}
+
 bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
   const char *end = text + std::strlen(text);
   const char *dash = std::strchr(text, '-');
@@ -198,6 +246,7 @@ bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
 }
 
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
+  replaced = false;
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) {
     errno = EINVAL;
     return false;
@@ -234,32 +283,61 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
                                         static_cast<uint32_t>(height));
 #endif
   const int saved = errno;
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
+  int error = 0;
+  if (!encoded) {
+    error = saved != 0 ? saved : EIO;
+  } else if (std::fflush(file) != 0 || std::ferror(file) != 0) {
+    error = errno != 0 ? errno : EIO;
+  }
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  // Windows: nobody renames or removes a file there while it is open, and an open file cannot be
+  // renamed. Node: see still_ours.
+  const int held = -1;
+#else
+  // A descriptor of our own outlives the stream: while it is open the file's inode stays ours,
+  // and the names can be checked against it.
+  const int held = dup(fileno(file));
+  if (held < 0 && error == 0) error = errno;
+  pending_fd = held;
+#endif
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  // In a folder others can write, the temporary name may have been swapped for a link or
+  // another file since it was written: that is renamed nowhere and removed by nobody here.
+  replaced = error == 0 && !still_ours(pending_path, held);
 #if defined(_WIN32)
   // Windows' rename does not replace a file: a frame written again replaces the old one.
-  if (encoded && flushed && closed) std::remove(path);
+  if (error == 0) std::remove(path);
 #endif
-  if (!encoded || !flushed || !closed || std::rename(pending_path, path) != 0) {
-    const int error = encoded ? errno : (saved != 0 ? saved : EIO);
-    remove_file(pending_path);
-    pending = 0;
-    errno = error;
-    return false;
+  if (error == 0 && !replaced && std::rename(pending_path, path) != 0) error = errno;
+  // The same swap between the check and the rename puts the stranger's file in place.
+  if (error == 0 && !replaced) replaced = !still_ours(path, held);
+  if (error != 0) {
+    if (held >= 0) {
+      remove_if_ours(pending_path, held);
+    } else {
+      remove_file(pending_path);
+    }
   }
   pending = 0;
-  return true;
+  pending_fd = -1;
+  if (held >= 0) close(held);
+  if (replaced) error = EEXIST;
+  errno = error;
+  return error == 0;
 }
 
 int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // The same titles as the other presenters take, though none is shown.
   if (title == nullptr || std::strlen(title) > 255) return 0;
-  if (width <= 0 || height <= 0 || width > kMaxPixels / height) return 0;
+  if (width < 1 || height < 1 || width > SCREEN_MAX_FRAME_SIDE || height > SCREEN_MAX_FRAME_SIDE ||
+      width > kMaxPixels / height) {
+    return 0;
+  }
   if (!state.configured && !settings_from_environment(state.settings)) return 0;
   take_quit_signals();
   state.width = width;
   state.height = height;
-  state.frame = 0;
+  state.frame = state.skipped;
   // Nothing is ever pressed; nothing takes the program's attention away either.
   input_open(width, height, width, height, true);
   return 1;
@@ -277,7 +355,8 @@ int32_t screen_flip(const uint32_t *pixels) {
                   static_cast<unsigned>(state.frame));
     if (!capture_write_png(path, pixels, state.width, state.height)) {
       std::fprintf(stderr, "%s: cannot write %s: %s\n", capture_program_name(), path,
-                   std::strerror(errno));
+                   replaced ? "its temporary file was replaced before it was renamed into place"
+                            : std::strerror(errno));
       std::exit(1);
     }
   }

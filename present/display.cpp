@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "present/input_state.h"
+#include "present/presenter.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ bool display_title_fits(const char *title) {
   return title != nullptr && std::strlen(title) <= kMaxTitleBytes;
 }
 
+bool display_size_fits(int32_t width, int32_t height) {
+  return width >= 1 && height >= 1 && width <= SCREEN_MAX_FRAME_SIDE &&
+         height <= SCREEN_MAX_FRAME_SIDE;
+}
+
 bool display_create(HMODULE &library, IDirectDraw *&ddraw) {
   library = load_ddraw();
   if (library == nullptr) return false;
@@ -52,12 +58,16 @@ RowConverter display_converter(IDirectDrawSurface *surface) {
       PixelFormat{format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask});
 }
 
-void display_pump(HWND window) {
+void display_pump(HWND window, bool stretched) {
   MSG message;
   while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // The size the frame is about to be shown at, whatever changed it (a resize, a zoom, a
+  // stretch) and whether or not a paint or a move has asked since.
+  RECT client{0, 0, 0, 0};
+  if (stretched && GetClientRect(window, &client)) input_set_client(client.right, client.bottom);
   input_publish();
 }
 

@@ -17,6 +17,8 @@ inline bool failed(HRESULT result) {
 // kMaxTitleBytes bytes long (Windows' limit for a class name).
 constexpr size_t kMaxTitleBytes = 255;
 bool display_title_fits(const char *title);
+// Whether a frame of that size is one the presenters show: 1 to SCREEN_MAX_FRAME_SIDE each way.
+bool display_size_fits(int32_t width, int32_t height);
 
 // Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
 // planted in the current directory never runs inside the program (where the system cannot search
@@ -29,8 +31,9 @@ bool display_create(HMODULE &library, IDirectDraw *&ddraw);
 RowConverter display_converter(IDirectDrawSurface *surface);
 
 // Handles every message waiting for the window, then publishes the input they brought; the
-// window procedure may end the process here.
-void display_pump(HWND window);
+// window procedure may end the process here. With stretched, the client area's size as it is now
+// is published with them, and the pointer is mapped through it.
+void display_pump(HWND window, bool stretched = false);
 
 // What the window procedure does with a close: true when the program answers it (the close is
 // then recorded as asked for), false when the presenter ends the process.

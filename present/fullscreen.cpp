@@ -74,7 +74,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
-  if (!display_title_fits(title)) return 0;
+  if (!display_title_fits(title) || !display_size_fits(width, height)) return 0;
   // Found before the exclusive level, with which Wine switches the X screensaver off itself.
   screensaver_record(p.screensaver);
   if (!display_create(p.library, p.ddraw)) return 0;

@@ -29,7 +29,8 @@ struct InputState {
   bool held[kSlots];
   int32_t frame_width, frame_height, client_width, client_height;
   int32_t client_width_reported, client_height_reported;
-  int32_t x, y;
+  int32_t client_x, client_y;  // the pointer's last position in the client area
+  int32_t x, y;                // mapped into the frame at the last publication
   bool active;
   uint32_t high_surrogate;  // the first half of a character outside the basic plane
   int32_t wheel;            // 120ths of a notch not yet reported
@@ -126,6 +127,10 @@ void input_publish() {
   state.wheel %= kWheelNotch;
   state.client_width_reported = state.client_width;
   state.client_height_reported = state.client_height;
+  // Mapped now, not when the pointer last moved: a zoom or a stretch since then moves the frame
+  // under a pointer that stays still.
+  state.x = frame_coordinate(state.client_x, state.frame_width, state.client_width);
+  state.y = frame_coordinate(state.client_y, state.frame_height, state.client_height);
 }
 
 void input_key(int32_t key, bool down) {
@@ -152,12 +157,16 @@ void input_button(int32_t button, bool down) {
 }
 
 void input_pointer(int32_t client_x, int32_t client_y) {
-  state.x = frame_coordinate(client_x, state.frame_width, state.client_width);
-  state.y = frame_coordinate(client_y, state.frame_height, state.client_height);
+  state.client_x = client_x;
+  state.client_y = client_y;
 }
 
 void input_wheel(int32_t delta) {
-  state.wheel += delta;
+  // A flip's turns saturate rather than wrap round to the other way.
+  const int64_t sum = int64_t{state.wheel} + delta;
+  state.wheel = static_cast<int32_t>(sum > INT32_MAX   ? INT32_MAX
+                                     : sum < INT32_MIN ? INT32_MIN
+                                                       : sum);
 }
 
 void input_active(bool active) {

@@ -10,6 +10,13 @@ extern "C" {
 // The presenter: exactly one is linked into each program, and its state lives in module storage.
 // Every call is made on the thread that called screen_open.
 
+// The widest and tallest frame any presenter shows. A frame is 1 to SCREEN_MAX_FRAME_SIDE pixels
+// each way: every presenter's screen_open refuses other sizes at once (0, nothing made), so that
+// no size can overflow the window's arithmetic, its surfaces or a mouse message's 16-bit position
+// at a zoom of 4. Within it, a presenter may refuse what it cannot show: the capture presenter
+// more than 640 x 480 pixels, the fullscreen one a size the display has no mode for.
+enum { SCREEN_MAX_FRAME_SIDE = 4096 };
+
 // Opens the display for frames of width x height pixels. The title is both the window class name
 // and the caption, read during this call only. Returns 1 when everything screen_flip needs
 // exists; on the first failing step returns 0 at once, releasing nothing made so far and leaving

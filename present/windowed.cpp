@@ -81,6 +81,13 @@ bool clip_axis(LONG &destination_low, LONG &destination_high, LONG &source_low, 
   return true;
 }
 
+// An edge moved by an offset, saturating: a window placed near the ends of int32 cannot wrap its
+// rectangle round.
+LONG moved(LONG edge, LONG offset) {
+  const int64_t sum = int64_t{edge} + offset;
+  return static_cast<LONG>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+}
+
 void screen_blit() {
   if (presenter.primary == nullptr) return;
   RECT source{0, 0, presenter.width, presenter.height};
@@ -89,10 +96,10 @@ void screen_blit() {
   RECT destination{0, 0, 0, 0};
   GetClientRect(presenter.window, &destination);
   input_set_client(destination.right, destination.bottom);
-  destination.left += origin.x;
-  destination.top += origin.y;
-  destination.right += origin.x;
-  destination.bottom += origin.y;
+  destination.left = moved(destination.left, origin.x);
+  destination.top = moved(destination.top, origin.y);
+  destination.right = moved(destination.right, origin.x);
+  destination.bottom = moved(destination.bottom, origin.y);
   const HRESULT result =
       presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
   if (result != DDERR_INVALIDRECT) return;
@@ -166,7 +173,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
-  if (!display_title_fits(title)) return 0;
+  if (!display_title_fits(title) || !display_size_fits(width, height)) return 0;
   if (!display_create(p.library, p.ddraw)) return 0;
 
   const HINSTANCE program = GetModuleHandleA(nullptr);
@@ -229,7 +236,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
   if (p.converter == nullptr) return 0;
-  display_pump(p.window);
+  display_pump(p.window, true);
   if (pixels == nullptr) return 0;
 
   p.primary->Restore();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "present/decimal.h"
+#include "programs/quote.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ OptionsVerdict options_parse(int argc, const char *const *argv, const char *prog
       return OptionsVerdict::kHelp;
     }
     if (!takes_value) {
-      std::snprintf(problem, sizeof problem, "%s: unknown argument \"%.60s\"", program, word);
+      std::snprintf(problem, sizeof problem, "%s: unknown argument \"%.*s\"", program,
+                    quoted_length(word, 60), word);
       break;
     }
     if (value == nullptr) {
@@ -65,13 +67,13 @@ OptionsVerdict options_parse(int argc, const char *const *argv, const char *prog
         options.fps = static_cast<int32_t>(number);
       } else {
         std::snprintf(problem, sizeof problem,
-                      "%s: --fps takes a whole number from 0 to %d, not \"%.40s\"", program,
-                      kMaxFps, value);
+                      "%s: --fps takes a whole number from 0 to %d, not \"%.*s\"", program, kMaxFps,
+                      quoted_length(value, 40), value);
       }
     } else {
       if (!decimal_parse(value, 4, number) || (number != 1 && number != 2 && number != 4)) {
-        std::snprintf(problem, sizeof problem, "%s: --zoom takes 1, 2 or 4, not \"%.40s\"", program,
-                      value);
+        std::snprintf(problem, sizeof problem, "%s: --zoom takes 1, 2 or 4, not \"%.*s\"", program,
+                      quoted_length(value, 40), value);
       }
       options.zoom = static_cast<int32_t>(number);
     }

@@ -53,6 +53,13 @@ void reset_direct_draw();
 // The program's own module handle, as GetModuleHandleA(nullptr) gives it.
 HMODULE program_module();
 
+// A 64-bit result of window arithmetic brought into LONG's range: positions and sizes near the
+// ends of int32 saturate rather than wrap.
+LONG clamped(int64_t value);
+// The window's outer rectangle less the frame that frame(style) adds, in screen coordinates:
+// the client area where the driver keeps no other.
+RECT default_client_area(const Window &window);
+
 // The window behind a handle, or nullptr for none or a destroyed one; and the other way.
 Window *window_of(HWND handle);
 HWND handle_of(const Window *window);
@@ -63,11 +70,14 @@ Window *window_with_native(const void *native);
 
 // Queues a message. window nullptr: for the program's window, whichever that is when the
 // message is read. for_thread: for no window (a pump filtered on a window leaves it). wait: the
-// number of times the queue must come up empty before the message can be seen. False when the
-// queue is full: the message is dropped, as input is.
+// number of times the queue must come up empty before the message can be seen. A WM_MOUSEMOVE
+// right after another for the same window with the same buttons held replaces it. False when
+// the queue is full: the message is dropped, so a driver posts only while there is room().
 bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool for_thread = false,
           int32_t wait = 0);
 int32_t queued();
+// The messages that can still be queued.
+int32_t room();
 // Whether a message of this kind waits for the window.
 bool is_queued(HWND window, UINT message);
 // Calls the window's procedure at once, as SendMessage would.

@@ -52,20 +52,25 @@ RECT frame_of(DWORD style) {
   return platform_driver.frame != nullptr ? platform_driver.frame(style) : RECT{0, 0, 0, 0};
 }
 
-RECT default_client_area(const Window &window) {
-  const RECT frame = frame_of(window.style);
-  const LONG left = window.x + frame.left, top = window.y + frame.top;
-  const LONG width = window.width - frame.left - frame.right;
-  const LONG height = window.height - frame.top - frame.bottom;
-  return {left, top, left + (width > 0 ? width : 0), top + (height > 0 ? height : 0)};
-}
-
 RECT client_area(const Window &window) {
   return platform_driver.client_area != nullptr ? platform_driver.client_area(window)
                                                 : default_client_area(window);
 }
 
 }  // namespace
+
+LONG clamped(int64_t value) {
+  return static_cast<LONG>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+RECT default_client_area(const Window &window) {
+  const RECT frame = frame_of(window.style);
+  const int64_t left = int64_t{window.x} + frame.left, top = int64_t{window.y} + frame.top;
+  const int64_t width = int64_t{window.width} - frame.left - frame.right;
+  const int64_t height = int64_t{window.height} - frame.top - frame.bottom;
+  return {clamped(left), clamped(top), clamped(left + (width > 0 ? width : 0)),
+          clamped(top + (height > 0 ? height : 0))};
+}
 
 void reset_windows() {
   session.windows_created = 0;
@@ -103,15 +108,31 @@ Window *window_with_native(const void *native) {
 }
 
 bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool for_thread, int32_t wait) {
+  const Queued posted = {MSG{window, message, wparam, lparam, platform_driver.tick_count(), {0, 0}},
+                         window == nullptr && !for_thread, for_thread, wait};
+  // As on Windows, a move that follows a move still waiting replaces it: only where the pointer
+  // went matters, and a busy program's queue then holds its keys and buttons, not its moves.
+  // The buttons held must be the same, or a release would go with the move it came with.
+  if (message == WM_MOUSEMOVE && session.queued > 0) {
+    Queued &last = session.queue[session.queued - 1];
+    if (last.message.message == WM_MOUSEMOVE && last.message.hwnd == window &&
+        last.message.wParam == wparam && last.for_program == posted.for_program &&
+        last.for_thread == for_thread && last.wait == wait) {
+      last = posted;
+      return true;
+    }
+  }
   if (session.queued == kMaxQueued) return false;
-  session.queue[session.queued++] = {
-      MSG{window, message, wparam, lparam, platform_driver.tick_count(), {0, 0}},
-      window == nullptr && !for_thread, for_thread, wait};
+  session.queue[session.queued++] = posted;
   return true;
 }
 
 int32_t queued() {
   return session.queued;
+}
+
+int32_t room() {
+  return kMaxQueued - session.queued;
 }
 
 bool is_queued(HWND window, UINT message) {
@@ -241,10 +262,10 @@ BOOL WINAPI AdjustWindowRect(RECT *rect, DWORD style, BOOL menu) {
   trace("AdjustWindowRect(%d, %d, %d, %d, 0x%x, %d)", rect->left, rect->top, rect->right,
         rect->bottom, style, menu);
   const RECT frame = frame_of(style);
-  rect->left -= frame.left;
-  rect->top -= frame.top;
-  rect->right += frame.right;
-  rect->bottom += frame.bottom;
+  rect->left = clamped(int64_t{rect->left} - frame.left);
+  rect->top = clamped(int64_t{rect->top} - frame.top);
+  rect->right = clamped(int64_t{rect->right} + frame.right);
+  rect->bottom = clamped(int64_t{rect->bottom} + frame.bottom);
   return TRUE;
 }
 
@@ -294,7 +315,8 @@ BOOL WINAPI GetClientRect(HWND handle, RECT *rect) {
   const Window *window = window_of(handle);
   if (window == nullptr) return FALSE;
   const RECT client = client_area(*window);
-  *rect = {0, 0, client.right - client.left, client.bottom - client.top};
+  *rect = {0, 0, clamped(int64_t{client.right} - client.left),
+           clamped(int64_t{client.bottom} - client.top)};
   return TRUE;
 }
 
@@ -303,8 +325,8 @@ BOOL WINAPI ClientToScreen(HWND handle, POINT *point) {
   const Window *window = window_of(handle);
   if (window == nullptr) return FALSE;
   const RECT client = client_area(*window);
-  point->x += client.left;
-  point->y += client.top;
+  point->x = clamped(int64_t{point->x} + client.left);
+  point->y = clamped(int64_t{point->y} + client.top);
   return TRUE;
 }
 
@@ -365,8 +387,8 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM l
   } else if (message == WM_RBUTTONUP) {
     // The right button's release asks for the context menu, at the pointer on the screen.
     const RECT client = client_area(*window);
-    const LONG x = static_cast<int16_t>(lparam & 0xFFFF) + client.left;
-    const LONG y = static_cast<int16_t>((lparam >> 16) & 0xFFFF) + client.top;
+    const LONG x = clamped(int64_t{static_cast<int16_t>(lparam & 0xFFFF)} + client.left);
+    const LONG y = clamped(int64_t{static_cast<int16_t>((lparam >> 16) & 0xFFFF)} + client.top);
     return send(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle),
                 static_cast<LPARAM>((static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16) |
                                     static_cast<uint16_t>(x)));

@@ -119,8 +119,8 @@ HRESULT blit(Surface &target, Surface &source, const RECT &d, const RECT &s) {
     if (client.right < limit.right) limit.right = client.right;
     if (client.bottom < limit.bottom) limit.bottom = client.bottom;
   }
-  const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
-  const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+  const int64_t dw = int64_t{d.right} - d.left, dh = int64_t{d.bottom} - d.top;
+  const int64_t sw = int64_t{s.right} - s.left, sh = int64_t{s.bottom} - s.top;
   const int32_t bpp = bytes_per_pixel(target.format);
   const int32_t source_bpp = bytes_per_pixel(source.format);
   const size_t copied = static_cast<size_t>(bpp < source_bpp ? bpp : source_bpp);

@@ -130,11 +130,7 @@ RECT frame_of(DWORD style) {
 }
 
 RECT client_in_screen(const stand_in::Window &window) {
-  const RECT frame = frame_of(window.style);
-  const LONG left = window.x + frame.left, top = window.y + frame.top;
-  const LONG width = window.width - frame.left - frame.right;
-  const LONG height = window.height - frame.top - frame.bottom;
-  return {left, top, left + (width > 0 ? width : 0), top + (height > 0 ? height : 0)};
+  return stand_in::default_client_area(window);
 }
 
 }  // namespace headless

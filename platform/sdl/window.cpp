@@ -3,6 +3,7 @@
 
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sdl.h"
+#include "platform/sdl/units.h"
 
 namespace sdl_backend {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr DWORD kThickFrame = 0x00040000;  // the sizing border of an overlapped window
 constexpr WPARAM kSysCommandMinimize = 0xF020, kSysCommandMaximize = 0xF030;
 constexpr WPARAM kSysCommandRestore = 0xF120;
+// The most messages one event posts: a text event's 31 bytes as 31 UTF-16 units.
+constexpr int32_t kMostPostsPerEvent = 32;
 
 struct KeyName {
   SDL_Keycode key;
@@ -115,16 +118,12 @@ void text(const SDL_TextInputEvent &event) {
   if (key_down[VK_MENU] && !key_down[VK_CONTROL]) return;
   Window *window = input_window(event.windowID);
   const auto *bytes = reinterpret_cast<const unsigned char *>(event.text);
-  for (size_t i = 0; i < sizeof event.text && bytes[i] != 0;) {
-    const unsigned char lead = bytes[i];
-    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + static_cast<size_t>(length) > sizeof event.text) return;
-    uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-      if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80) return;
-      code = (code << 6) | (bytes[i + static_cast<size_t>(k)] & 0x3F);
-    }
-    i += static_cast<size_t>(length);
+  size_t length = 0;
+  while (length < sizeof event.text && bytes[length] != 0)
+    ++length;
+  for (size_t i = 0; i < length;) {
+    uint32_t code = 0;
+    i += utf8_read(bytes + i, length - i, code);
     if (code >= 0x10000) {
       post(window, WM_CHAR, 0xD800 + ((code - 0x10000) >> 10), 1);
       post(window, WM_CHAR, 0xDC00 + ((code - 0x10000) & 0x3FF), 1);
@@ -217,14 +216,21 @@ void translate(const SDL_Event &event) {
       button(event.button, false);
       break;
     case SDL_MOUSEWHEEL: {
-      const Sint32 notches =
-          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      // 64 bits, so that even INT32_MIN turns the other way.
+      const int64_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                  ? -int64_t{event.wheel.y}
+                                  : int64_t{event.wheel.y};
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
-      const auto turn = static_cast<uint16_t>(static_cast<int16_t>(notches * WHEEL_DELTA));
-      // On the screen, as Windows gives it.
-      post(input_window(event.wheel.windowID), WM_MOUSEWHEEL,
-           (static_cast<WPARAM>(turn) << 16) | buttons_held, position(nullptr, x, y));
+      int16_t turns[kWheelMessages];
+      const int32_t count = wheel_turns(notches, turns);
+      Window *window = input_window(event.wheel.windowID);
+      for (int32_t i = 0; i < count; ++i) {
+        // On the screen, as Windows gives it.
+        post(window, WM_MOUSEWHEEL,
+             (static_cast<WPARAM>(static_cast<uint16_t>(turns[i])) << 16) | buttons_held,
+             position(nullptr, x, y));
+      }
       break;
     }
     default:
@@ -302,8 +308,10 @@ void pump() {
     post(stand_in::program_window(), WM_CLOSE, 0, 0);
   }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  // What does not fit into the queue waits in SDL's, in order, for the next pump: a message
+  // refused there would be a key or button never let go.
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0)
+  while (stand_in::room() >= kMostPostsPerEvent && SDL_PollEvent(&event) != 0)
     translate(event);
 }
 

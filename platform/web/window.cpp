@@ -57,7 +57,8 @@ void pump() {
   if (window == nullptr) return;
   unsigned kind = 0, wparam = 0;
   int lparam = 0;
-  while (web_next_event(&kind, &wparam, &lparam, 1) != 0) {
+  // A full queue leaves the page's events where they are, in order, for the next pump.
+  while (stand_in::room() > 0 && web_next_event(&kind, &wparam, &lparam, 1) != 0) {
     stand_in::post(stand_in::handle_of(window), kind, wparam, lparam);
   }
 }

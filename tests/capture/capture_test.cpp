@@ -138,6 +138,17 @@ TEST_F(Capture, CountWritesTheFirstFrames) {
   expect_frame(dir_ / "frame-0002.png", render(0, 2)[1]);
 }
 
+// The last frame there is, reached without drawing the ones before it: the scene repeats every
+// kScenePeriod frames with the clock pinned.
+TEST_F(Capture, LastFramesAreTheScenesFramesOfTheirPlaceInItsPeriod) {
+  const Outcome run = run_capture("--ticks 3600000 --frames 9998-9999 --out .", dir_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing(dir_), (std::set<std::string>{"frame-9998.png", "frame-9999.png"}));
+  const auto frames = render(3600000u, 9999 % kScenePeriod);
+  expect_frame(dir_ / "frame-9998.png", frames[9998 % kScenePeriod - 1]);
+  expect_frame(dir_ / "frame-9999.png", frames[9999 % kScenePeriod - 1]);
+}
+
 // The environment tells the presenter its frames only where the program did not: demo-capture's
 // own defaults stand.
 TEST_F(Capture, ItsOwnSettingsWinOverTheEnvironment) {
@@ -156,6 +167,8 @@ constexpr const char *kUsage =
 
 #define FRAMES_RANGE \
   "demo-capture: --frames takes N or A-B, whole numbers from 1 with A at most B, "
+#define FRAMES_LIMIT \
+  "demo-capture: --frames goes up to frame 9999, the last with a four-digit name, "
 #define TICKS_RANGE \
   "demo-capture: --ticks takes a whole number of milliseconds from 0 to 4294967295, "
 
@@ -177,6 +190,10 @@ TEST_F(Capture, HelpAndBadArgumentsAreAnsweredBeforeAnythingIsWritten) {
       {"--frames -2", 2, FRAMES_RANGE "not \"-2\""},
       {"--frames 1-2-3", 2, FRAMES_RANGE "not \"1-2-3\""},
       {"--frames 99999999999", 2, FRAMES_RANGE "not \"99999999999\""},
+      {"--frames 10000", 2, FRAMES_LIMIT "not \"10000\""},
+      {"--frames 9999-10000", 2, FRAMES_LIMIT "not \"9999-10000\""},
+      {"--frames 4294967295", 2, FRAMES_LIMIT "not \"4294967295\""},
+      {"--frames 4294967290-4294967295", 2, FRAMES_LIMIT "not \"4294967290-4294967295\""},
       {"--ticks -1", 2, TICKS_RANGE "not \"-1\""},
       {"--ticks 4294967296", 2, TICKS_RANGE "not \"4294967296\""},
       {"--ticks 12ms", 2, TICKS_RANGE "not \"12ms\""},
@@ -187,6 +204,12 @@ TEST_F(Capture, HelpAndBadArgumentsAreAnsweredBeforeAnythingIsWritten) {
       {"extra", 2, "demo-capture: unknown argument \"extra\""},
       {"--frames=2", 2, "demo-capture: unknown argument \"--frames=2\""},
       {"--bogus --help", 2, "demo-capture: unknown argument \"--bogus\""},
+      // Cut at 60 bytes (values at 40), whole characters only.
+      {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\xC3\xA9", 2,
+       "demo-capture: unknown argument "
+       "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\""},
+      {"--frames 12345678901234567890123456789012345678\xE2\x82\xAC", 2,
+       FRAMES_RANGE "not \"12345678901234567890123456789012345678\""},
       {"--frames 3 --frames 0 --ticks x", 2, FRAMES_RANGE "not \"0\""},
   };
   for (const auto &c : cases) {
@@ -241,9 +264,44 @@ TEST_F(Capture, PlantedLinksAreNeverWrittenThrough) {
   }
   EXPECT_EQ(listing(out),
             (std::set<std::string>{"frame-0001.png", "frame-0002.png", "frame-0001.png.part",
-                                   "frame-0002.png.part", ".demo-capture-probe"}));
+                                   "frame-0002.png.part", ".demo-capture-probe",
+                                   ".demo-capture-probe.png"}));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "frame-0001.png")));
   expect_frame(out / "frame-0001.png", render(0, 1)[0]);
+}
+
+// The directory's probe takes a name of its own: a user's file or folder of any name it could
+// have taken stays as it was and is no obstacle.
+TEST_F(Capture, TheDirectoryProbeLeavesTheUsersNamesAlone) {
+  const char *names[] = {".demo-capture-probe", ".demo-capture-probe.png",
+                         ".demo-capture-probe.png.part"};
+  for (const bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "files");
+    const fs::path out = dir_ / (folders ? "d9" : "f9");
+    fs::create_directories(out);
+    for (const char *name : names) {
+      if (folders) {
+        fs::create_directories(out / name);
+      } else {
+        std::ofstream(out / name) << "mine";
+      }
+    }
+    const Outcome run = run_capture("--out " + out.filename().string(), dir_);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> expected(std::begin(names), std::end(names));
+    expected.insert("frame-0001.png");
+    EXPECT_EQ(listing(out), expected);
+    for (const char *name : names) {
+      if (folders) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(out / name))) << name;
+      } else {
+        std::ifstream in(out / name);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "mine") << name;
+      }
+    }
+  }
 }
 
 // Whether the process has its handler for the signal yet.
@@ -276,7 +334,7 @@ TEST_F(Capture, QuitSignalsLeaveOnlyWholeFrames) {
     SCOPED_TRACE(testing::Message() << strsignal(c.signal_number) << " after " << c.after_ms
                                     << " ms, " << c.more << " more");
     fs::remove_all(out);
-    std::string program = DEMO_CAPTURE, frames = "--frames", count = "100000", dir = "--out",
+    std::string program = DEMO_CAPTURE, frames = "--frames", count = "9999", dir = "--out",
                 where = out.string();
     char *argv[] = {program.data(), frames.data(), count.data(), dir.data(), where.data(), nullptr};
     pid_t pid = -1;

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "present/capture.h"
+#include "present/capture_program.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "tests/support/frame_sizes.h"
 
 namespace {
 
@@ -60,6 +62,27 @@ TEST(CaptureClose, TheLastFrameAsksForTheCloseAndNothingIsWrittenAfterIt) {
   fs::remove_all(dir);
 }
 
+// A program that starts its frames further on: the first flip is the frame it names.
+TEST(CaptureClose, TheFirstFlipIsTheFrameTheProgramStartsAt) {
+  const fs::path dir = fs::temp_directory_path() / ("tw-capture-start-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string where = dir.string();
+  screen_set_close_reported(1);
+  capture_configure(CaptureSettings{4294967294u, 4294967295u, where.c_str()});
+  capture_start_at(4294967294u);
+  ASSERT_EQ(screen_open("start", 4, 3), 1);
+  const uint32_t frame[12] = {};
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_flip(frame), 1);
+  EXPECT_EQ(screen_close_requested(), 1);
+  EXPECT_EQ(listing(dir), (std::set<std::string>{"frame-4294967294.png", "frame-4294967295.png"}));
+  screen_close();
+  screen_set_close_reported(0);
+  capture_start_at(1);
+  fs::remove_all(dir);
+}
+
 TEST(CaptureClose, TitlesAreTakenAsTheOtherPresentersTakeThem) {
   capture_configure(CaptureSettings{1, 1, "."});
   EXPECT_EQ(screen_open(nullptr, 4, 3), 0);
@@ -68,6 +91,23 @@ TEST(CaptureClose, TitlesAreTakenAsTheOtherPresentersTakeThem) {
   EXPECT_EQ(screen_flip(frame), 0);  // not open: nothing written
   EXPECT_EQ(screen_open(std::string(255, 't').c_str(), 4, 3), 1);
   screen_close();
+}
+
+TEST(CaptureClose, SizesAreTakenAsTheOtherPresentersTakeThemUpToItsPixels) {
+  capture_configure(CaptureSettings{1, 1, "."});
+  for (const FrameSize &size : kRefusedFrameSizes) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open("sizes", size.width, size.height), 0);
+  }
+  // Its own limit within them: 640 x 480 pixels, of any shape.
+  for (const FrameSize &size : {FrameSize{"smallest", 1, 1}, FrameSize{"the demo's", 640, 480},
+                                FrameSize{"widest", SCREEN_MAX_FRAME_SIDE, 75}}) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open("sizes", size.width, size.height), 1);
+    screen_close();
+  }
+  EXPECT_EQ(screen_open("sizes", 641, 480), 0);
+  EXPECT_EQ(screen_open("sizes", SCREEN_MAX_FRAME_SIDE, 76), 0);
 }
 
 }  // namespace

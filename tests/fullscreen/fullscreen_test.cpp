@@ -17,6 +17,7 @@
 #include "present/convert.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
 
 namespace {
@@ -541,6 +542,12 @@ TEST_F(FullscreenInput, BadArgumentsAreRefusedOrIgnored) {
   EXPECT_EQ(screen_open(std::string(256, 't').c_str(), 640, 480), 0);
   EXPECT_EQ(screen_flip(frame), 0);  // before any open
   EXPECT_STREQ(headless_log(), "");
+  // Sizes no presenter shows are refused before anything is made, the screensaver not asked.
+  for (const FrameSize &size : kRefusedFrameSizes) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open(kTitle, size.width, size.height), 0);
+    EXPECT_STREQ(headless_log(), "");
+  }
   ASSERT_EQ(screen_open(std::string(255, 't').c_str(), 640, 480), 1);
   headless_post(WM_ACTIVATEAPP, TRUE, 0);
   headless_clear_log();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "programs/options.h"
+#include "programs/quote.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ struct Message {
 };
 
 #define FPS_RANGE "--fps takes a whole number from 0 to 1000, not "
+#define X10 "xxxxxxxxxx"
+#define X50 X10 X10 X10 X10 X10
 
 const Message kMessages[] = {
     {"Help", {"--help"}, true, nullptr},
@@ -77,6 +80,27 @@ const Message kMessages[] = {
     {"HelpWithAValue", {"--help=yes"}, true, "unknown argument \"--help=yes\""},
     {"BadBeforeHelp", {"--bogus", "--help"}, true, "unknown argument \"--bogus\""},
     {"FirstBadOneNamed", {"--zoom", "8", "--fps", "x"}, true, "--zoom takes 1, 2 or 4, not \"8\""},
+    // Quoted words are cut at 60 (values at 40) bytes, never inside a character.
+    {"UnknownCutBeforeACharacter",
+     {X50 "xxxxxxxxx\xC3\xA9yy"},
+     true,
+     "unknown argument \"" X50 "xxxxxxxxx\""},
+    {"UnknownCutBeforeAFourByteOne",
+     {X50 "xxxxxxxx\xF0\x9F\x98\x80"},
+     true,
+     "unknown argument \"" X50 "xxxxxxxx\""},
+    {"UnknownEndingInAWholeCharacter",
+     {X50 "xxxxxxxx\xC3\xA9yy"},
+     true,
+     "unknown argument \"" X50 "xxxxxxxx\xC3\xA9\""},
+    {"FpsCutBeforeACharacter",
+     {"--fps", X10 X10 X10 "xxxxxxxxx\xE2\x82\xAC"},
+     true,
+     FPS_RANGE "\"" X10 X10 X10 "xxxxxxxxx\""},
+    {"ZoomOfFortyBytesWhole",
+     {"--zoom", X10 X10 X10 "xxxxxxx\xE2\x82\xAC"},
+     true,
+     "--zoom takes 1, 2 or 4, not \"" X10 X10 X10 "xxxxxxx\xE2\x82\xAC\""},
 };
 
 class Messages : public testing::TestWithParam<Message> {};
@@ -116,6 +140,30 @@ TEST(OptionsMessage, AVeryLongArgumentIsCutAndTheMessageStaysInItsBuffer) {
             OptionsVerdict::kBad);
   EXPECT_LT(std::string(message).size(), sizeof message);
   EXPECT_EQ(std::string(message).rfind("demo-fullscreen: unknown argument \"xxx", 0), 0u);
+}
+
+// The cut itself, where the messages cannot reach: text that is no UTF-8 is cut where asked.
+TEST(QuotedLength, CutsOnlyAtTheStartOfACharacter) {
+  struct {
+    const char *text;
+    size_t limit;
+    int length;
+  } const cases[] = {
+      {"", 4, 0},
+      {"abc", 3, 3},
+      {"abcd", 3, 3},
+      {"a\xC3\xA9", 2, 1},
+      {"a\xC3\xA9", 3, 3},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, 3},
+      {"\xF0\x9F\x98\x80", 3, 0},
+      {"\xF0\x9F\x98\x80z", 4, 4},
+      {"a\x80\x80\x80\x80\x80", 5, 5},  // five continuation bytes: no character's
+      {"\x80\x80", 1, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(quoted_length(c.text, c.limit), c.length);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -233,6 +234,96 @@ TEST_F(Scene, AnglesWrapAt360) {
   EXPECT_EQ(lines, frame_1);
 }
 
+// Skipping frames lands on the frame that many frames on, whatever the count and whatever the
+// corners' last screen positions were: a frame follows from its base angles and the clock.
+TEST_F(Scene, SkippedFramesLandOnTheFrameThatManyOn) {
+  for (const DWORD ticks : {0u, 3600000u}) {
+    SCOPED_TRACE(ticks);
+    headless_set_tick_count(ticks);
+    frame_angle_x = frame_angle_y = 0;
+    frame_angle_z = 0.0f;
+    scene_init();
+    std::vector<std::vector<Line>> frames;  // frames 1 to 361
+    for (uint32_t frame = 1; frame <= kScenePeriod + 1; ++frame) {
+      lines.clear();
+      scene_draw_frame();
+      frames.push_back(lines);
+    }
+    ASSERT_EQ(frames[kScenePeriod], frames[0]);
+    for (const uint32_t skipped : {0u, 1u, 179u, 359u, 360u, 361u, 9998u, 4294967295u}) {
+      SCOPED_TRACE(skipped);
+      frame_angle_x = frame_angle_y = 0;
+      frame_angle_z = 0.0f;
+      scene_init();
+      for (Vertex(&corner)[2] : vertices) {
+        for (Vertex &v : corner)
+          v.sx = v.sy = -7;
+      }
+      scene_skip_frames(skipped);
+      lines.clear();
+      scene_draw_frame();
+      EXPECT_EQ(lines, frames[skipped % kScenePeriod]);
+    }
+  }
+}
+
+// A frame is drawn in fpu_setup's modes whatever a driver or library set since: another
+// rounding mode, or on x86 the x87 at a shorter precision, between frames gives the same lines,
+// and the caller's modes come back after the frame.
+TEST_F(Scene, FramesKeepTheirModesWhateverWasSetBetweenThem) {
+  headless_set_tick_count(3600000);
+  std::vector<std::vector<Line>> expected;
+  for (int frame = 0; frame < 3; ++frame) {
+    lines.clear();
+    scene_draw_frame();
+    expected.push_back(lines);
+  }
+  struct Change {
+    const char *name;
+    int rounding;  // for fesetround
+    uint16_t x87;  // 0: the x87 left alone
+  };
+  const Change changes[] = {
+    {"upward", FE_UPWARD, 0},
+    {"downward", FE_DOWNWARD, 0},
+    {"toward zero", FE_TOWARDZERO, 0},
+#if defined(__i386__) || defined(__x86_64__)
+    {"x87 at 53 bits", FE_TONEAREST, 0x027F},
+    {"x87 at 24 bits", FE_TONEAREST, 0x007F},
+    {"x87 at 53 bits, upward", FE_TONEAREST, 0x0A7F},
+#endif
+  };
+  for (const Change &change : changes) {
+    SCOPED_TRACE(change.name);
+    // A target with only the one rounding mode (WebAssembly) takes no other: nothing to try.
+    const bool taken =
+        std::fesetround(change.rounding) == 0 && std::fegetround() == change.rounding;
+    fpu_setup();
+    if (!taken) continue;
+    frame_angle_x = frame_angle_y = 0;
+    frame_angle_z = 0.0f;
+    scene_init();
+    for (int frame = 0; frame < 3; ++frame) {
+      ASSERT_EQ(std::fesetround(change.rounding), 0);
+#if defined(__i386__) || defined(__x86_64__)
+      if (change.x87 != 0) __asm__ volatile("fldcw %0" : : "m"(change.x87));
+#endif
+      lines.clear();
+      scene_draw_frame();
+      EXPECT_EQ(lines, expected[frame]) << "frame " << frame + 1;
+      EXPECT_EQ(std::fegetround(), change.x87 == 0x0A7F ? FE_UPWARD : change.rounding);
+#if defined(__i386__) || defined(__x86_64__)
+      uint16_t control = 0;
+      __asm__ volatile("fnstcw %0" : "=m"(control));
+      if (change.x87 != 0) {
+        EXPECT_EQ(control, change.x87);
+      }
+#endif
+    }
+    fpu_setup();
+  }
+}
+
 // A corner that fails the depth test keeps its previous screen position, and its edges are
 // drawn to it all the same.
 TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
@@ -256,12 +347,43 @@ TEST_F(Scene, CornerBehindTheViewerKeepsItsPosition) {
 // The shortcuts of scene_draw_copy against its arithmetic written out term by term, as the
 // precision rules give it (docs/scene-shortcuts.md has the arguments these check).
 
+float radians_written_out(int32_t angle) {
+  return to_float(angle * Real{3.141593} / 180);
+}
+
 TEST_F(Scene, RadiansTableIsTheConversionOfEveryAngle) {
-  for (int32_t angle = 0; angle < 360; ++angle) {
-    const float written_out = to_float(angle * Real{3.141593} / 180);
-    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)), tw::bit_cast<uint32_t>(written_out))
+  std::vector<int32_t> angles = {360, -360, 719, -1000, INT32_MAX, INT32_MIN};
+  for (int32_t angle = -359; angle < 360; ++angle)
+    angles.push_back(angle);
+  for (const int32_t angle : angles) {
+    EXPECT_EQ(tw::bit_cast<uint32_t>(scene_radians(angle)),
+              tw::bit_cast<uint32_t>(radians_written_out(angle)))
         << angle;
   }
+}
+
+// A negative start or step turns the copies through negative angles: each turn is the written-
+// out conversion of its angle plus the wobble.
+TEST_F(Scene, NegativeAnglesTurnAsWrittenOut) {
+  struct {
+    int32_t start, step;
+  } const cases[] = {{-2, 1}, {-2, -1}, {0, -1}, {-358, -1}, {359, -1}, {5, -400}, {-1, -359}};
+  headless_set_tick_count(3600000);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " by " << c.step);
+    angle_step = c.step;
+    angle_x = angle_y = angle_z = c.start;
+    scale = 1.0f;
+    for (int copy = 0; copy < 3; ++copy) {
+      scene_draw_copy();
+      ASSERT_EQ(angle_x, (c.start + (copy + 1) * c.step) % 360);
+      EXPECT_EQ(tw::bit_cast<uint32_t>(rot_x),
+                tw::bit_cast<uint32_t>(to_float(Real{radians_written_out(angle_x)} + wobble_x)));
+      EXPECT_EQ(tw::bit_cast<uint32_t>(rot_z),
+                tw::bit_cast<uint32_t>(to_float(Real{wobble_z} + radians_written_out(angle_z))));
+    }
+  }
+  scene_set_steps();
 }
 
 // The turns and the matrix as written out (the matrix from the turns' sines rounded to floats),

@@ -357,7 +357,7 @@ def _keep(driver_path, port):
         raise _Ended()
     signal.signal(signal.SIGTERM, ended)
     folder = tempfile.mkdtemp(prefix="tw-chromium-")
-    driver = None
+    driver = short = None
     try:
         # Chromium's temporary folders, its crash reports and its caches go with the folder too.
         places = {"TMPDIR": "tmp", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache"}
@@ -365,6 +365,11 @@ def _keep(driver_path, port):
         for variable, name in places.items():
             environment[variable] = os.path.join(folder, name)
             os.mkdir(environment[variable])
+        # Chromium's singleton socket is made in its TMPDIR, and a socket's path holds at most 107
+        # bytes: under a long TMPDIR its temporary folders go to a short one of their own.
+        if len(environment["TMPDIR"]) > 56:
+            short = tempfile.mkdtemp(prefix="twc-", dir="/tmp")
+            environment["TMPDIR"] = short
         with open(os.path.join(folder, "driver.log"), "ab") as log:
             driver = subprocess.Popen([driver_path, "--port=" + port, "--enable-chrome-logs"],
                                       stdin=subprocess.DEVNULL, stdout=log, stderr=log,
@@ -407,6 +412,8 @@ def _keep(driver_path, port):
             with contextlib.suppress(Exception):
                 driver.wait(timeout=5)
         shutil.rmtree(folder, ignore_errors=True)
+        if short:
+            shutil.rmtree(short, ignore_errors=True)
 
 
 if __name__ == "__main__" and sys.argv[1:2] == ["keep"] and len(sys.argv) == 4:

@@ -10,7 +10,9 @@
 #include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "present/input.h"
+#include "present/input_state.h"
 #include "present/presenter.h"
+#include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
 
 namespace {
@@ -184,6 +186,28 @@ TEST_F(Input, ThePointerIsInFramePixelsThroughTheZoomAndTheStretch) {
   }
 }
 
+// A resize or a zoom between flips, with the pointer still: the next flip reports the new client
+// size and maps the pointer through it, as the frame is shown.
+TEST_F(Input, TheClientSizeAndThePointersMappingAreCurrentAtEveryFlip) {
+  open();
+  headless_post(WM_MOUSEMOVE, 0, at(500, 150));
+  flip();
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{500, 150}));
+  stretch(1000, 300);
+  flip();
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{320, 240}));
+  int32_t width = 0, height = 0;
+  screen_client_size(&width, &height);
+  EXPECT_EQ(width, 1000);
+  EXPECT_EQ(height, 300);
+  screen_zoom(2);
+  EXPECT_EQ(screen_flip(nullptr), 0);  // no frame shown: the same all the same
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{247, 72}));
+  screen_client_size(&width, &height);
+  EXPECT_EQ(width, 1296);
+  EXPECT_EQ(height, 999);
+}
+
 TEST_F(Input, ButtonsAndTheWheel) {
   open();
   headless_post(WM_LBUTTONDOWN, MK_LBUTTON, at(10, 20));
@@ -209,6 +233,17 @@ TEST_F(Input, ButtonsAndTheWheel) {
   EXPECT_EQ(screen_wheel(), -2);
   EXPECT_EQ(screen_button_pressed(SCREEN_BUTTON_LEFT), 0);
 
+  // Turns beyond int32 in one flip, as a pump that takes more than the queue holds can gather:
+  // they saturate, and never come out turned the other way.
+  for (int i = 0; i < 3; ++i)
+    input_wheel(INT32_MAX);
+  flip();
+  EXPECT_EQ(screen_wheel(), INT32_MAX / WHEEL_DELTA);
+  for (int i = 0; i < 3; ++i)
+    input_wheel(INT32_MIN);
+  flip();
+  EXPECT_EQ(screen_wheel(), INT32_MIN / WHEEL_DELTA);
+
   // The left button let go outside the window: the next move comes without it.
   headless_post(WM_MOUSEMOVE, 0, at(3, 4));
   flip();
@@ -219,6 +254,26 @@ TEST_F(Input, ButtonsAndTheWheel) {
         screen_button_held(button) | screen_button_pressed(button) | screen_button_released(button),
         0);
   }
+}
+
+// Far more moves than the queue holds (256) come in one flip: those in a row with the same buttons
+// held become one, so the keys and buttons around them all arrive.
+TEST_F(Input, AStormOfMovesLeavesRoomForTheKeysAndButtons) {
+  open();
+  headless_post(WM_KEYDOWN, 'K', 1);
+  headless_post(WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
+  for (int i = 0; i < 300; ++i)
+    headless_post(WM_MOUSEMOVE, MK_LBUTTON, at(i, 2));
+  // Let go outside the window: the moves without the button are kept apart from those with it.
+  for (int i = 0; i < 300; ++i)
+    headless_post(WM_MOUSEMOVE, 0, at(i, 3));
+  headless_post(WM_KEYUP, 'K', 1);
+  EXPECT_EQ(headless_queued(), 5);
+  flip();
+  expect_keys({{'K', 0, 1, 1}});
+  EXPECT_EQ(screen_button_pressed(SCREEN_BUTTON_LEFT), 1);
+  EXPECT_EQ(screen_button_released(SCREEN_BUTTON_LEFT), 1);
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{299, 3}));
 }
 
 TEST_F(Input, TheRightButtonOpensTheWindowMenuUnlessTheProgramTakesIt) {
@@ -302,6 +357,25 @@ TEST_F(Input, BadArgumentsAreRefusedOrIgnored) {
   screen_client_size(&width, &height);
   EXPECT_EQ(width, 0);
   EXPECT_EQ(height, 0);
+
+  // Sizes no presenter shows: refused before anything is made. The largest it shows opens, and
+  // its window is its size and frame.
+  for (const FrameSize &size : kRefusedFrameSizes) {
+    SCOPED_TRACE(size.name);
+    EXPECT_EQ(screen_open(kTitle, size.width, size.height), 0);
+    EXPECT_STREQ(headless_log(), "");
+  }
+  for (const FrameSize &size :
+       {FrameSize{"smallest", 1, 1}, FrameSize{"widest", SCREEN_MAX_FRAME_SIDE, 1},
+        FrameSize{"tallest", 1, SCREEN_MAX_FRAME_SIDE}}) {
+    SCOPED_TRACE(size.name);
+    ASSERT_EQ(screen_open(kTitle, size.width, size.height), 1);
+    const RECT client = headless_client_rect();
+    EXPECT_EQ(client.right - client.left, size.width);
+    EXPECT_EQ(client.bottom - client.top, size.height);
+    screen_close();
+    headless_reset();
+  }
 
   // The longest title opens, as class name and caption.
   const std::string longest(255, 'L');

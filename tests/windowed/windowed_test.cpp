@@ -13,6 +13,7 @@
 
 #include "demo/main.h"
 #include "demo/scene.h"
+#include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "present/convert.h"
 #include "present/presenter.h"
@@ -507,8 +508,9 @@ TEST_F(Windowed, AFailedLockDropsTheFrameAndTheNextOneIsShown) {
   open();
   headless_fail(HeadlessCall::kLock, 1);
   EXPECT_EQ(screen_flip(frame), 0);
-  EXPECT_THAT(log_lines(), ElementsAre(::testing::StartsWith("PeekMessageA"), "Restore(primary)",
-                                       "Restore(offscreen)", "Lock(offscreen, null, 0x1, (nil))"));
+  EXPECT_THAT(log_lines(), ElementsAre(::testing::StartsWith("PeekMessageA"), "GetClientRect",
+                                       "Restore(primary)", "Restore(offscreen)",
+                                       "Lock(offscreen, null, 0x1, (nil))"));
   headless_clear_log();
   EXPECT_EQ(screen_flip(frame), 1);
   EXPECT_TRUE(logged("Blt(primary"));
@@ -657,6 +659,48 @@ TEST_F(Windowed, OnlyABlitRefusedForItsRectangleIsTriedAgain) {
     headless_clear_log();
     EXPECT_EQ(screen_flip(frame), 1);
     EXPECT_EQ(count_logged("Blt(primary"), 1);
+  }
+}
+
+// The stand-in's window arithmetic near the ends of int32: rectangles saturate instead of
+// wrapping round (the sanitize build would report an overflow), and a frame still shows.
+TEST_F(Windowed, WindowRectanglesAtTheEndsOfInt32Saturate) {
+  RECT outer{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+  EXPECT_EQ(outer.left, INT32_MIN);
+  EXPECT_EQ(outer.top, INT32_MIN);
+  EXPECT_EQ(outer.right, INT32_MAX);
+  EXPECT_EQ(outer.bottom, INT32_MAX);
+
+  open();
+  const HWND window = stand_in::handle_of(stand_in::program_window());
+  struct {
+    int x, y, width, height;
+    LONG client_width, client_height, origin_x, origin_y;
+  } const placements[] = {
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, INT32_MAX, INT32_MAX},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX - 2 * kHeadlessFrame,
+       INT32_MAX - 2 * kHeadlessFrame - kHeadlessCaption, INT32_MIN + kHeadlessFrame,
+       INT32_MIN + kHeadlessFrame + kHeadlessCaption},
+      {0, 0, INT32_MIN, INT32_MIN, 0, 0, kHeadlessFrame, kHeadlessFrame + kHeadlessCaption},
+  };
+  for (const auto &p : placements) {
+    SCOPED_TRACE(p.x);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, p.x, p.y, p.width, p.height, 0));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, p.client_width);
+    EXPECT_EQ(client.bottom, p.client_height);
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(window, &origin));
+    EXPECT_EQ(origin.x, p.origin_x);
+    EXPECT_EQ(origin.y, p.origin_y);
+    POINT corner{INT32_MAX, INT32_MAX};
+    ASSERT_TRUE(ClientToScreen(window, &corner));
+    EXPECT_EQ(corner.x, p.origin_x < 0 ? INT32_MAX + p.origin_x : INT32_MAX);
+    screen_flip(frame);  // shown wherever that is, or nowhere
+    headless_post(WM_RBUTTONUP, 0, 0x7FFF7FFF);
+    screen_flip(frame);
   }
 }
 

@@ -12,9 +12,8 @@
 #include "tests/xwindow/xsession.h"
 
 std::vector<Frame> capture_frames(uint32_t ticks, int first, int last) {
-  char pattern[] = "/tmp/tw-reference-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return {};
-  const std::string directory = pattern;
+  const std::string directory = make_temporary_folder("tw-reference");
+  if (directory.empty()) return {};
   std::vector<Frame> frames;
   if (run({TW_DEMO_CAPTURE, "--ticks", std::to_string(ticks), "--frames",
            std::to_string(first) + "-" + std::to_string(last), "--out", directory},

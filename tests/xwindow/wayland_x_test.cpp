@@ -122,22 +122,6 @@ class OnWayland : public ::testing::Test {
     return screenshot(session_, DefaultRootWindow(session_.connection), width_, height_, shot);
   }
 
-  // Weston's window on the X display: the one window there (it names itself in UTF-8 only).
-  Window output_window() {
-    Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned int count = 0;
-    if (XQueryTree(session_.connection, DefaultRootWindow(session_.connection), &root, &parent,
-                   &children, &count) == 0) {
-      return 0;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindow window{};
-      if (geometry(session_, children[i], window)) found = children[i];
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
   // The pointer comes into weston's window from the margin beside it, and goes to x, y there.
   void pointer_to(int x, int y) {
     run({"xdotool", "mousemove", std::to_string(width_ + kMargin / 2),
@@ -148,9 +132,14 @@ class OnWayland : public ::testing::Test {
     sleep_ms(200);
   }
 
-  // The keyboard goes to weston's window on the X display, and from there to the demo.
+  // The keyboard goes to weston's window on the X display, which has the X focus since weston
+  // started, and from there to the demo, which weston gave its keyboard as the window came.
+  // Moving the X focus here could lose weston's keyboard (see wayland_start).
   void key(const char *name) {
-    run({"xdotool", "windowfocus", "--sync", std::to_string(output_window())}, session_.display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(session_.connection, &focus, &revert);
+    EXPECT_EQ(focus, wayland_.output) << "the X focus left weston's window";
     run({"xdotool", "key", name}, session_.display);
   }
 
@@ -208,15 +197,6 @@ class OnWayland : public ::testing::Test {
     EXPECT_TRUE(changed) << "the picture stands still";
   }
 
-  // Ends a test of the frames by SIGTERM, one of the endings that WaylandEndings tests in
-  // full. On two busy processors the keys sent after the frames' comparison (seconds of
-  // demo-capture runs) were lost in 3 of 5 runs before weston gave them to the demo, which went
-  // on drawing; keys sent soon after the window came, as WaylandEndings sends them, arrive.
-  void end_after_frames() {
-    kill(demo_, SIGTERM);
-    expect_exit_within(kEndMs, 0);
-  }
-
   void expect_exit_within(int milliseconds, int expected) {
     int status = -1;
     ASSERT_TRUE(wait_exit(demo_, milliseconds, status)) << "still running";
@@ -226,7 +206,7 @@ class OnWayland : public ::testing::Test {
   }
 
   XSession session_{-1, "", nullptr};
-  WaylandSession wayland_{-1, "", ""};
+  WaylandSession wayland_{-1, "", "", 0};
   pid_t demo_ = -1;
   int width_ = 0, height_ = 0;
 };
@@ -246,7 +226,8 @@ TEST_F(OnWayland, TheWindowShowsTheDemosFrames) {
   const Match match = demo_match(cut(shot, at, 640, 480));
   ASSERT_GE(match.frame, 0) << "no frames to compare with";
   EXPECT_LE(match.differing, kTolerance) << "closest is frame " << match.frame + 1;
-  end_after_frames();
+  key("Escape");
+  expect_exit_within(kEndMs, 0);
 }
 
 // A right click opens the chooser inside the window; Escape there leaves the demo running;
@@ -326,14 +307,15 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
   ASSERT_GE(match.frame, 0) << "no frames to compare with";
   EXPECT_LE(match.differing, kTolerance) << "closest is frame " << match.frame + 1;
   expect_frames_change({0, kBar}, kWidth, kHeight - 2 * kBar);
-  end_after_frames();
+  key("Escape");
+  expect_exit_within(kEndMs, 0);
 }
 
 // A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
 // one line and end with -1 instead.
 TEST(SeatlessWayland, BothProgramsSayWhyInOneLineAndEndWithMinusOne) {
   if (!tool_exists("weston")) GTEST_SKIP() << "needs weston";
-  WaylandSession wayland{-1, "", ""};
+  WaylandSession wayland{-1, "", "", 0};
   const std::string log = std::string(TW_X_OUTPUT_DIR) + "/SeatlessWayland.weston.log";
   ASSERT_TRUE(wayland_start_seatless(wayland, log));
   for (const char *path : {TW_DEMO_WINDOWED, TW_DEMO_FULLSCREEN}) {

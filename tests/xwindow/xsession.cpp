@@ -151,6 +151,13 @@ int run(const std::vector<std::string> &argv, const std::string &display) {
   return status;
 }
 
+std::string make_temporary_folder(const char *name) {
+  const char *tmpdir = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/" + name + "-XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
 bool tool_exists(const char *name) {
   const char *path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -441,13 +448,48 @@ bool catches(pid_t process, int signal_number) {
   return false;
 }
 
+namespace {
+
+// Weston's window: the one viewable window on the X display, where no window manager runs.
+Window only_window(XSession &session) {
+  Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned int count = 0;
+  if (XQueryTree(session.connection, DefaultRootWindow(session.connection), &root, &parent,
+                 &children, &count) == 0) {
+    return 0;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindow window{};
+    if (geometry(session, children[i], window)) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Weston's X11 back end takes the keyboard from its surfaces when its window loses the X focus,
+// and gives it back when the focus returns only if it reads the FocusIn and the KeymapNotify
+// after it in one go. Xvfb writes them apart, and on two busy processors weston read them in
+// separate wake-ups (strace): the demo got wl_keyboard.leave and no enter after it, and every
+// key went nowhere. So the focus moves to weston's window once, while no program has a surface
+// there, and stays.
+bool focus_output(XSession &session, WaylandSession &wayland) {
+  wayland.output = only_window(session);
+  if (wayland.output == 0) return false;
+  XSetInputFocus(session.connection, wayland.output, RevertToParent, CurrentTime);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(session.connection, &focus, &revert);
+  return focus == wayland.output;
+}
+
+}  // namespace
+
 bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
                    const std::string &log) {
-  wayland = WaylandSession{-1, "", ""};
+  wayland = WaylandSession{-1, "", "", 0};
   if (!tool_exists("weston")) return false;
-  char folder[] = "/tmp/tw-wayland-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;  // made 0700, as a runtime folder must be
-  wayland.runtime_dir = folder;
+  wayland.runtime_dir = make_temporary_folder("tw-wayland");  // 0700, as a runtime folder must be
+  if (wayland.runtime_dir.empty()) return false;
   wayland.socket = "tw-wayland-" + session.display.substr(1);
   const Window root = DefaultRootWindow(session.connection);
   // Pixman renders in software: the test machine has no GPU. No idle time: weston would blank
@@ -470,7 +512,7 @@ bool wayland_start(XSession &session, WaylandSession &wayland, int width, int he
     }
     if (access((wayland.runtime_dir + "/" + wayland.socket).c_str(), F_OK) == 0 &&
         screenshot(session, root, 1, height, shot) && shot[static_cast<size_t>(height / 2)] != 0) {
-      return true;
+      return focus_output(session, wayland);
     }
     sleep_ms(50);
   }
@@ -478,11 +520,10 @@ bool wayland_start(XSession &session, WaylandSession &wayland, int width, int he
 }
 
 bool wayland_start_seatless(WaylandSession &wayland, const std::string &log) {
-  wayland = WaylandSession{-1, "", ""};
+  wayland = WaylandSession{-1, "", "", 0};
   if (!tool_exists("weston")) return false;
-  char folder[] = "/tmp/tw-wayland-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  wayland.runtime_dir = folder;
+  wayland.runtime_dir = make_temporary_folder("tw-wayland");
+  if (wayland.runtime_dir.empty()) return false;
   wayland.socket = "tw-seatless";
   wayland.compositor =
       spawn_with({"weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",

@@ -45,6 +45,9 @@ void stop_child(pid_t child);
 int run(const std::vector<std::string> &argv, const std::string &display);
 
 bool tool_exists(const char *name);
+// A new folder of its owner's alone (0700), named NAME-XXXXXX under TMPDIR (else /tmp), so that a
+// run that keeps its temporary files together removes these with the rest; "" if none was made.
+std::string make_temporary_folder(const char *name);
 
 struct XWindow {
   Window id;
@@ -93,10 +96,13 @@ struct WaylandSession {
   pid_t compositor;
   std::string socket;
   std::string runtime_dir;
+  Window output;  // weston's window on the X display, which holds the X focus
 };
 
-// Starts weston and waits until its shell has drawn the desktop; false when it cannot run. Its
-// output goes into the file named log.
+// Starts weston, waits until its shell has drawn the desktop and gives its window the X focus
+// for good, before any program's surface can have weston's keyboard; false when it cannot run.
+// Its output goes into the file named log. Nothing may move the X focus after: weston's keyboard
+// can be lost on its return (see wayland_start).
 bool wayland_start(XSession &session, WaylandSession &wayland, int width, int height,
                    const std::string &log);
 // Weston's headless back end instead: a compositor with no seat (no keyboard, no pointer), as a
