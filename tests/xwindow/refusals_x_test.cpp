@@ -48,8 +48,9 @@ class Refusals : public testing::TestWithParam<Program> {
   }
   int wait_end() {
     int status = -1;
-    EXPECT_TRUE(wait_exit(demo_, kEndMs, status)) << "still running";
-    demo_ = -1;
+    const bool ended = wait_exit(demo_, kEndMs, status);
+    EXPECT_TRUE(ended) << "still running";
+    if (ended) demo_ = -1;  // else TearDown stops it
     return status;
   }
   std::vector<std::string> x_environment() const {
