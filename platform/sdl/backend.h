@@ -37,11 +37,20 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
 // (x_errors.cpp); watched from when SDL's video is up.
 inline constexpr int kDisplayLostStatus = 1;
 void watch_x_connection();
+// Before SDL's video starts: Xlib's errors are ours, and an X extension the server lacks is
+// said by nobody (Xlib would).
+void take_x_errors();
+// The Wayland compositor's loss, like the X connection's (wayland.cpp); watched from when SDL's
+// video is up.
+void watch_wayland_connection();
 
-// Before a real display mode switch: the desktop's mode is kept by a process of our own, which
-// puts it back should the program end without doing so, a fault or SIGKILL included
-// (mode_keeper.cpp). After the mode is given back: the keeper is told to leave it alone.
-void keep_display_mode();
+// Before a real display mode switch of this window: the desktop's mode is kept by a process of
+// our own, which puts it back however the program ends, a fault or SIGKILL included
+// (mode_keeper.cpp); a keeper already running is kept. While the mode is switched: a keeper that
+// has ended is waited for and another started. After the mode is given back: the keeper puts
+// the desktop's configuration back and leaves.
+void keep_display_mode(SDL_Window *window);
+void watch_display_mode_keeper(SDL_Window *window);
 void display_mode_given_back();
 
 // A pointer position in the window, in the display mode's pixels where the window holds the

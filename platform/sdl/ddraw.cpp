@@ -7,6 +7,12 @@
 
 #include "platform/sdl/backend.h"
 
+#if defined(TW_SDL_X11)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#endif
+
 namespace sdl_backend {
 namespace {
 
@@ -16,6 +22,12 @@ using stand_in::SurfaceRole;
 
 SDL_Window *fullscreen;  // the window made fullscreen by SetDisplayMode
 int mode_width, mode_height;
+bool mode_switched;  // a real mode of the display's, not the desktop's with the picture fitted
+// The focus came back, or the screen changed while the window had it: the mode may need
+// switching again (SDL gives the desktop's back when the focus goes, and switches again only on
+// a window manager's restore, which a desktop without one never sends).
+bool refit_wanted;
+int randr_event_base = -1;
 
 SDL_Window *owner_of(const Surface &surface) {
   const Window *window = stand_in::window_of(surface.window);
@@ -79,6 +91,97 @@ bool find_mode(int display, DWORD width, DWORD height, DWORD bits, SDL_DisplayMo
     }
   }
   return false;
+}
+
+#if defined(TW_SDL_X11)
+Display *x_display_of(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+#endif
+
+// Whether the CRTC showing the window's corner is at the program's mode.
+bool in_own_mode(SDL_Window *window) {
+#if defined(TW_SDL_X11)
+  Display *display = x_display_of(window);
+  if (display == nullptr) return true;
+  XRRScreenResources *resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (resources == nullptr) return true;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  bool own = false;
+  for (int i = 0; i < resources->ncrtc && !own; ++i) {
+    XRRCrtcInfo *crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (crtc == nullptr) continue;
+    const bool showing = crtc->mode != None && x >= crtc->x && y >= crtc->y &&
+                         x < crtc->x + static_cast<int>(crtc->width) &&
+                         y < crtc->y + static_cast<int>(crtc->height);
+    own = showing && static_cast<int>(crtc->width) == mode_width &&
+          static_cast<int>(crtc->height) == mode_height;
+    XRRFreeCrtcInfo(crtc);
+  }
+  XRRFreeScreenResources(resources);
+  return own;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+int on_event(void *, SDL_Event *event) {
+  if (fullscreen == nullptr || !mode_switched) return 0;
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+      event->window.windowID == SDL_GetWindowID(fullscreen)) {
+    refit_wanted = true;
+  }
+#if defined(TW_SDL_X11)
+  // Another client's change of mode, or the desktop's given back by another program of ours.
+  if (event->type == SDL_SYSWMEVENT && event->syswm.msg != nullptr &&
+      event->syswm.msg->subsystem == SDL_SYSWM_X11 && randr_event_base >= 0 &&
+      event->syswm.msg->msg.x11.event.type == randr_event_base + RRNotify &&
+      reinterpret_cast<const XRRNotifyEvent &>(event->syswm.msg->msg.x11.event).subtype ==
+          RRNotify_CrtcChange &&
+      (SDL_GetWindowFlags(fullscreen) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+    refit_wanted = true;
+  }
+#endif
+  return 0;
+}
+
+// Once per program: the focus's return and the screen's changes are watched.
+void watch_mode_changes(SDL_Window *window) {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  SDL_AddEventWatch(on_event, nullptr);
+#if defined(TW_SDL_X11)
+  Display *display = x_display_of(window);
+  int error_base = 0;
+  if (display == nullptr || !XRRQueryExtension(display, &randr_event_base, &error_base)) {
+    randr_event_base = -1;
+    return;
+  }
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // SDL selects the outputs' changes on the root for itself; those stay selected.
+  XRRSelectInput(display, DefaultRootWindow(display),
+                 RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+#else
+  (void)window;
+#endif
+}
+
+// The program's mode again, where the display is no longer in it.
+void refit(SDL_Window *window) {
+  refit_wanted = false;
+  if (in_own_mode(window)) return;
+  keep_display_mode(window);
+  SDL_SetWindowFullscreen(window, 0);
+  SDL_SetWindowSize(window, mode_width, mode_height);
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  SDL_RaiseWindow(window);
+  surfaces_lost(window);
 }
 
 }  // namespace
@@ -168,6 +271,10 @@ void mode_position(SDL_Window *window, int &x, int &y) {
 // The picture fitted into the window with its aspect kept, centred; bars left black.
 HRESULT flip(Surface &front) {
   SDL_Window *window = owner_of(front);
+  if (window != nullptr && window == fullscreen && mode_switched) {
+    watch_display_mode_keeper(window);
+    if (refit_wanted) refit(window);
+  }
   SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (screen == nullptr) return kSurfaceLost;
   SDL_Surface *picture = memory_of(*front.chain[0]);
@@ -219,8 +326,10 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
       SDL_GetWindowDisplayIndex(sdl_window) >= 0 ? SDL_GetWindowDisplayIndex(sdl_window) : 0;
   SDL_DisplayMode mode{};
   SDL_DisplayMode desktop{};
+  bool real_mode = false;
   if (find_mode(display, width, height, bits, mode)) {
-    keep_display_mode();
+    keep_display_mode(sdl_window);
+    real_mode = true;
     SDL_SetWindowSize(sdl_window, mode.w, mode.h);
     if (SDL_SetWindowDisplayMode(sdl_window, &mode) != 0 ||
         SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN) != 0) {
@@ -239,9 +348,15 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
       return kInvalidMode;
     }
   } else {
+    // A display whose pixels cannot be drawn (a palette, 10 bits a channel) has no depth to
+    // offer: it is said once, in the windowed program's words.
+    if (SDL_GetWindowSurface(sdl_window) == nullptr) report_refusal("cannot draw into the window");
     return kInvalidMode;
   }
   fullscreen = sdl_window;
+  mode_switched = real_mode;
+  refit_wanted = false;
+  if (real_mode) watch_mode_changes(sdl_window);
   mode_width = static_cast<int>(width);
   mode_height = static_cast<int>(height);
   // The exclusive window comes to the front with the keyboard.
@@ -255,6 +370,8 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
 
 void restore_display_mode() {
   if (fullscreen == nullptr) return;
+  mode_switched = false;
+  refit_wanted = false;
   SDL_SetWindowFullscreen(fullscreen, 0);
   display_mode_given_back();
   SDL_HideWindow(fullscreen);

@@ -8,7 +8,10 @@ extern "C" const char *__lsan_default_options();
 extern "C" const char *__lsan_default_suppressions() {
   // libdbus: the buffer of the session bus's address that SDL's start-up asks for, kept by the
   // library until the process ends, display or none.
-  return "leak:libdbus-1.so\n";
+  // libXrandr: on a server without RANDR, the record of the missing extension it makes for the
+  // display, which XCloseDisplay frees only where the extension is there.
+  return "leak:libdbus-1.so\n"
+         "leak:libXrandr.so\n";
 }
 
 extern "C" const char *__lsan_default_options() {

@@ -75,6 +75,7 @@ bool video_ready() {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
   }
+  take_x_errors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     report_no_display(x_display, wayland_display);
     reported = true;
@@ -104,6 +105,7 @@ bool video_ready() {
   if (!registered) {
     std::atexit(SDL_Quit);
     watch_x_connection();
+    watch_wayland_connection();
     registered = true;
   }
   return true;

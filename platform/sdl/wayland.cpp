@@ -11,6 +11,8 @@
 #include "platform/sdl/backend.h"
 
 #if defined(TW_SDL_WAYLAND)
+#include <SDL_syswm.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #endif
 
@@ -43,7 +45,41 @@ bool offers_a_seat(const char *name) {
 #endif
 }
 
+#if defined(TW_SDL_WAYLAND)
+void say(const char *text) {
+  if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+  }
+}
+
+// SDL turns the compositor's loss into a quit; a quit with the connection broken is that loss,
+// said in one line and ended at once with the X connection's status: nothing is left to give
+// back on a display that has gone.
+int on_quit(void *, SDL_Event *event) {
+  if (event->type != SDL_QUIT) return 0;
+  const Window *window = stand_in::program_window();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || window->native == nullptr ||
+      !SDL_GetWindowWMInfo(native_window(*window), &info) || info.subsystem != SDL_SYSWM_WAYLAND ||
+      info.info.wl.display == nullptr || wl_display_get_error(info.info.wl.display) == 0) {
+    return 0;
+  }
+  const char *name = std::getenv("WAYLAND_DISPLAY");
+  say(program_invocation_short_name);
+  say(": lost the connection to the Wayland display \"");
+  say(name != nullptr && *name != '\0' ? name : "wayland-0");
+  say("\"\n");
+  _exit(kDisplayLostStatus);
+}
+#endif
+
 }  // namespace
+
+void watch_wayland_connection() {
+#if defined(TW_SDL_WAYLAND)
+  if (drawn_inside_windows()) SDL_AddEventWatch(on_quit, nullptr);
+#endif
+}
 
 bool wayland_reachable(const char *name, char *why, size_t size) {
   const char *handed_over = std::getenv("WAYLAND_SOCKET");

@@ -172,7 +172,8 @@ bool tool_exists(const char *name) {
   return false;
 }
 
-bool xsession_start(XSession &session, int width, int height, int depth) {
+bool xsession_start(XSession &session, int width, int height, int depth,
+                    const std::vector<std::string> &extra) {
   session = XSession{-1, "", nullptr};
   if (!tool_exists("Xvfb")) return false;
   int pipe_fds[2];
@@ -181,8 +182,10 @@ bool xsession_start(XSession &session, int width, int height, int depth) {
       std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   // -displayfd: Xvfb picks a free display number itself and tells it through the pipe.
   const std::string fd = std::to_string(pipe_fds[1]);
-  session.server =
-      spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, "");
+  std::vector<std::string> arguments{"Xvfb", "-displayfd", fd,          "-screen",
+                                     "0",    screen,       "-nolisten", "tcp"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  session.server = spawn(arguments, "");
   close(pipe_fds[1]);
   std::string number;
   pollfd waiting{pipe_fds[0], POLLIN, 0};

@@ -22,8 +22,10 @@ struct XSession {
   Display *connection;
 };
 
-// Starts Xvfb with one screen of width x height at the given depth; false when it cannot run.
-bool xsession_start(XSession &session, int width, int height, int depth);
+// Starts Xvfb with one screen of width x height at the given depth, and the server's arguments
+// of extra; false when it cannot run.
+bool xsession_start(XSession &session, int width, int height, int depth,
+                    const std::vector<std::string> &extra = {});
 void xsession_stop(XSession &session);
 
 // Starts a program with DISPLAY set to the session's display (or unset when display is empty),
