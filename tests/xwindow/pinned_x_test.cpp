@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,9 @@ TEST_F(PinnedWindowedX, Depth24WindowShowsExactlyTheCaptureFramesAtTheSameTicks)
   // of the capture's frames, and the frames go on.
   std::set<int> seen;
   int shots = 0;
-  for (int i = 0; i < kAppearMs / 20 && seen.size() < kShots; ++i) {
+  // Bounded by the clock: a window that never matches costs a whole comparison per screenshot.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAppearMs);
+  while (seen.size() < kShots && std::chrono::steady_clock::now() < deadline) {
     Frame shot;
     ASSERT_TRUE(screenshot(session_, window.id, 640, 480, shot));
     const Match match = best_match(frames, shot, 0xFFFFFF);
