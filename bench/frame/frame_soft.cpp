@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "demo/main.h"
 #include "demo/scene.h"
