@@ -278,7 +278,9 @@ def main():
                         waiting.remove(s)
                         s.close()
             took = time.monotonic() - start
-            expect(not waiting and most <= workers + 1,
+            # The main thread, the workers, and one that has given its place up but not yet
+            # ended (a busy machine catches it so), never a thread a client.
+            expect(not waiting and most <= workers + 2,
                    "twenty silent clients: %d threads at most, let go in %.1f s, %d left"
                    % (most, took, len(waiting)))
             for s in waiting:
