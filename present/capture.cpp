@@ -245,6 +245,43 @@ bool capture_parse_frames(const char *text, uint32_t *first, uint32_t *last) {
   return true;
 }
 
+#if defined(TW_CAPTURE_LIBPNG)
+namespace {
+
+// libpng's errors end here instead of on stderr: the caller reports the failure itself.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void png_warned(png_structp, png_const_charp) {}
+
+// zlib's fastest level and no row filter: a fifth of the time of libpng's defaults (which try
+// every filter on every row at level 6); the demo's frames, mostly black, come out smaller too.
+bool write_libpng(std::FILE *file, const uint8_t *rgb, int32_t width, int32_t height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < height; ++y) {
+    png_write_row(png, rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+#endif
+
 bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, int32_t height) {
   replaced = false;
   if (width <= 0 || height <= 0 || width > kMaxPixels / height) {
@@ -271,13 +308,7 @@ bool capture_write_png(const char *path, const uint32_t *pixels, int32_t width, 
   }
 
 #if defined(TW_CAPTURE_LIBPNG)
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const bool encoded =
-      png_image_write_to_stdio(&image, file, 0, state.rgb, width * 3, nullptr) != 0;
+  const bool encoded = write_libpng(file, state.rgb, width, height);
 #else
   const bool encoded = png_write_stored(file, state.rgb, static_cast<uint32_t>(width),
                                         static_cast<uint32_t>(height));
