@@ -11,11 +11,22 @@
 
 #include "tests/xwindow/xsession.h"
 
+namespace {
+
+// The frames every build must draw come from the reference build's demo-capture where there is
+// one (a sanitized one takes four times as long), else from this build's own.
+const char *reference_capture() {
+  const char *reference = TW_REFERENCE_CAPTURE;
+  return reference[0] != '\0' && access(reference, X_OK) == 0 ? reference : TW_DEMO_CAPTURE;
+}
+
+}  // namespace
+
 std::vector<Frame> capture_frames(uint32_t ticks, int first, int last) {
   const std::string directory = make_temporary_folder("tw-reference");
   if (directory.empty()) return {};
   std::vector<Frame> frames;
-  if (run({TW_DEMO_CAPTURE, "--ticks", std::to_string(ticks), "--frames",
+  if (run({reference_capture(), "--ticks", std::to_string(ticks), "--frames",
            std::to_string(first) + "-" + std::to_string(last), "--out", directory},
           "") == 0) {
     for (int i = first; i <= last; ++i) {
