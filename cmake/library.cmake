@@ -92,9 +92,8 @@ endif()
 # What every package carries, and says of itself.
 set(CPACK_PACKAGE_NAME tarnweave)
 set(CPACK_PACKAGE_VENDOR "The Tarnweave developers")
-set(CPACK_PACKAGE_CONTACT "The Tarnweave developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "A software-rendered real-time graphics demo and its drawing library (MIT licence)")
+    "software-rendered graphics demo with its drawing and presenting libraries")
 set(CPACK_PACKAGE_VERSION ${TW_PACKAGE_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
@@ -294,7 +293,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The summary above is the description's first line; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The programs demo-windowed, demo-fullscreen and demo-capture; the drawing library, the row
-converters and the presenters as static libraries with their headers, a CMake package and
-pkg-config files.")
+    "The programs demo-windowed, demo-fullscreen and demo-capture; the drawing
+library, the row converters and the presenters as static libraries with
+their headers, a CMake package and pkg-config files. MIT licence.")
+include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)
+set(CPACK_PACKAGE_CONTACT "${TW_PACKAGE_MAINTAINER}")
 include(CPack)
