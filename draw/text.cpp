@@ -70,8 +70,9 @@ void text(const Surface &surface, int32_t x, int32_t y, const char *utf8, uint32
   if (!surface_usable(surface) || utf8 == nullptr) return;
   if (y >= surface.height || static_cast<int64_t>(y) + kFontCellHeight <= 0) return;
   const int32_t first = y < 0 ? -y : 0;
-  const int32_t last =
-      (surface.height - y < kFontCellHeight ? surface.height - y : kFontCellHeight) - 1;
+  // In 64 bits, for a view as tall as INT32_MAX above a y below 0.
+  const int64_t below = int64_t{surface.height} - y;
+  const int32_t last = static_cast<int32_t>(below < kFontCellHeight ? below : kFontCellHeight) - 1;
   const unsigned char *at = reinterpret_cast<const unsigned char *>(utf8);
   // 64 bits: the pen passes INT32_MAX on a long string that starts near it.
   for (int64_t pen = x; *at != 0 && pen < surface.width; pen += kFontCellWidth) {
