@@ -14,7 +14,7 @@ set(TW_PACKAGE_VERSION ${PROJECT_VERSION})
 # The public headers, as a user includes them: <tarnweave/draw/line.h>. This build gets a copy of
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
-                      present/presenter.h present/input.h present/convert.h)
+                      draw/text.h present/presenter.h present/input.h present/convert.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
 endif()
@@ -26,7 +26,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${tw_staged_include}/tarnw
                @ONLY)
 
 # What a user links: the libraries under their package names, each bringing its headers; the
-# drawing library's headers need C++20 (std::span).
+# drawing library's headers compile as C, and as C++ from C++20 on (std::span).
 set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display
                         tw_present_windowed tw_present_fullscreen tw_present_capture)
 # Position-independent, so that a user can put them into a shared library of their own.
@@ -268,15 +268,16 @@ Cflags: -I${includedir}
   install(FILES ${CMAKE_BINARY_DIR}/package/${name}.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
-tw_pkg_config(tarnweave-draw "Tarnweave's software drawing into images of any size (C++20)"
+tw_pkg_config(tarnweave-draw "Tarnweave's software drawing and text into images of any size (C, C++20)"
               "" tarnweave-draw)
 tw_pkg_config(tarnweave-convert "Tarnweave's framebuffer row converters" "" tarnweave-convert)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
-    # The SDL2 platform's C++ runtime, for a C program (see above).
+    # The SDL2 platform's C++ runtime, for a C program (see above), and the drawing library its
+    # chooser writes with.
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
                   "tarnweave-convert sdl2${tw_sdl_x11_requires}"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;stdc++")
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;tarnweave-draw;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)

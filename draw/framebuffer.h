@@ -1,8 +1,32 @@
 #pragma once
 
-#ifndef __cplusplus
-#error "This header is C++ only: its routines take the Framebuffer, a C++ array reference."
+// Compiles as C and as C++: the PixelView and every routine that takes one are C functions of the
+// same name in both; the Framebuffer, a C++ array reference, and its forms are C++ only.
+
+#include <stddef.h>
+#include <stdint.h>
+
+// An image of any size in memory the caller owns: pixel (x, y) is pixels[y * pitch + x] for
+// 0 <= x < width and 0 <= y < height; the pitch counts pixels, not bytes, and the pixels between
+// width and pitch are never touched. Every drawing routine takes one in place of the
+// Framebuffer. A view with a null pointer, a width or height of 0 or less, or a pitch below the
+// width is empty: every routine leaves it alone.
+typedef struct PixelView {
+  uint32_t *pixels;
+  int32_t width;
+  int32_t height;
+  int32_t pitch;
+} PixelView;
+
+#ifdef __cplusplus
+extern "C" {
 #endif
+
+// Zeroes the view's width x height pixels.
+void buffer_clear(PixelView view);
+
+#ifdef __cplusplus
+}
 
 #include <cstddef>
 #include <cstdint>
@@ -15,18 +39,6 @@ inline constexpr int32_t kFramebufferPixels = kScreenWidth * kScreenHeight;
 // 640 x 480 pixels 0x00RRGGBB, row-major with no gap: pixel (x, y) is element y * 640 + x.
 // A fixed-size array type, so that a routine cannot be handed a smaller buffer.
 using Framebuffer = uint32_t[kFramebufferPixels];
-
-// An image of any size in memory the caller owns: pixel (x, y) is pixels[y * pitch + x] for
-// 0 <= x < width and 0 <= y < height; the pitch counts pixels, not bytes, and the pixels between
-// width and pitch are never touched. Every drawing routine takes one in place of the
-// Framebuffer. A view with a null pointer, a width or height of 0 or less, or a pitch below the
-// width is empty: every routine leaves it alone.
-struct PixelView {
-  uint32_t *pixels;
-  int32_t width;
-  int32_t height;
-  int32_t pitch;
-};
 
 // The Framebuffer as a view: 640 x 480, pitch 640.
 inline PixelView pixel_view(Framebuffer &framebuffer) {
@@ -52,5 +64,4 @@ inline PixelView pixel_view(std::span<uint32_t> pixels, int32_t width, int32_t h
 
 // Zeroes all 307200 pixels.
 void buffer_clear(Framebuffer &framebuffer);
-// Zeroes the view's width x height pixels.
-void buffer_clear(PixelView view);
+#endif

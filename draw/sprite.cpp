@@ -11,6 +11,12 @@ namespace {
 
 constexpr int64_t kHeader = 2;
 
+// The C forms' array and count; a null array holds nothing whatever its count says.
+template <class Element>
+std::span<Element> elements(Element *sprite, size_t count) {
+  return sprite == nullptr ? std::span<Element>() : std::span<Element>(sprite, count);
+}
+
 // Which part of a sprite lands where. All arithmetic is in 64 bits: with int32 positions and
 // header fields, sums such as y + ch and products such as w * h would overflow 32 bits.
 struct SpriteClip {
@@ -131,30 +137,31 @@ void sprite_get(const Framebuffer &framebuffer, int32_t x1, int32_t y1, int32_t 
                 std::span<int32_t> sprite) {
   get(surface_of(framebuffer), x1, y1, x2, y2, sprite);
 }
-void sprite_get(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                std::span<int32_t> sprite) {
-  get(view, x1, y1, x2, y2, sprite);
+void sprite_get(PixelView view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t *sprite,
+                size_t count) {
+  get(view, x1, y1, x2, y2, elements(sprite, count));
 }
 
 void sprite_put(Framebuffer &framebuffer, int32_t x, int32_t y, std::span<const int32_t> sprite) {
   put(surface_of(framebuffer), x, y, sprite, store);
 }
-void sprite_put(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
-  put(view, x, y, sprite, store);
+void sprite_put(PixelView view, int32_t x, int32_t y, const int32_t *sprite, size_t count) {
+  put(view, x, y, elements(sprite, count), store);
 }
 
 void sprite_put_transparent(Framebuffer &framebuffer, int32_t x, int32_t y,
                             std::span<const int32_t> sprite) {
   put(surface_of(framebuffer), x, y, sprite, store_opaque);
 }
-void sprite_put_transparent(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
-  put(view, x, y, sprite, store_opaque);
+void sprite_put_transparent(PixelView view, int32_t x, int32_t y, const int32_t *sprite,
+                            size_t count) {
+  put(view, x, y, elements(sprite, count), store_opaque);
 }
 
 void sprite_put_blend(Framebuffer &framebuffer, int32_t x, int32_t y,
                       std::span<const int32_t> sprite) {
   put(surface_of(framebuffer), x, y, sprite, store_blend);
 }
-void sprite_put_blend(PixelView view, int32_t x, int32_t y, std::span<const int32_t> sprite) {
-  put(view, x, y, sprite, store_blend);
+void sprite_put_blend(PixelView view, int32_t x, int32_t y, const int32_t *sprite, size_t count) {
+  put(view, x, y, elements(sprite, count), store_blend);
 }

@@ -1,5 +1,6 @@
 // Whole-frame drawing routines beside their floors: fill_box over the screen and buffer_clear
-// against memset of the frame, buffer_copy against memcpy, and one buffer_blur pass per frame.
+// against memset of the frame, buffer_copy against memcpy, and one buffer_blur pass per frame;
+// and the screen filled with text, 48 lines of 106 characters.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "draw/framebuffer.h"
 #include "draw/pixel.h"
 #include "draw/span.h"
+#include "draw/text.h"
 
 namespace {
 
@@ -95,6 +97,22 @@ void BM_buffer_blur(benchmark::State &state) {
   frame_bytes(state);
 }
 
+void BM_draw_text_screen(benchmark::State &state) {
+  auto screen = make_screen();
+  char line[kScreenWidth / TEXT_CELL_WIDTH + 1];
+  constexpr int32_t kColumns = sizeof line - 1;
+  for (int32_t i = 0; i < kColumns; ++i)
+    line[i] = static_cast<char>(' ' + i % 95);
+  line[kColumns] = '\0';
+  constexpr int32_t kLines = kScreenHeight / TEXT_CELL_HEIGHT;
+  for (auto _ : state) {
+    for (int32_t y = 0; y < kLines; ++y)
+      draw_text(screen->pixels, 0, y * TEXT_CELL_HEIGHT, line, 0x00FFFFFFu);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLines * kColumns);
+}
+
 }  // namespace
 
 BENCHMARK(BM_memset_frame)->Unit(benchmark::kMicrosecond);
@@ -104,5 +122,6 @@ BENCHMARK(BM_buffer_clear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memcpy_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_buffer_copy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_buffer_blur)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_text_screen)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

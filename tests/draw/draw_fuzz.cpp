@@ -17,6 +17,7 @@
 #include "draw/pixel.h"
 #include "draw/span.h"
 #include "draw/sprite.h"
+#include "draw/text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TW_FUZZ_ASAN 1
@@ -476,6 +477,67 @@ TEST(DrawFuzz, ViewsOfAnyShapeStayInsideTheirPixels) {
                 gaps_intact)
         << "call " << n << ": routine " << routine << " on " << view.width << " x " << view.height
         << " / " << view.pitch << " with " << a << ", " << b << ", " << c << ", " << d;
+  }
+}
+
+// A byte for a string that is mostly UTF-8 gone wrong: printable ASCII, lead bytes that are and
+// are not valid, continuation bytes, the bytes no sequence may hold, and now and then a control.
+char text_byte(Random &random) {
+  constexpr uint8_t kFrom[] = {0x20, 0xC2, 0xE0, 0xF0, 0x80, 0xC0, 0xF5, 0x01, 0xED, 0xF4};
+  constexpr uint8_t kTo[] = {0x7E, 0xDF, 0xEF, 0xF4, 0xBF, 0xC1, 0xFF, 0x1F, 0xED, 0xF4};
+  const uint32_t kind = random.below(sizeof kFrom);
+  return static_cast<char>(random.between(kFrom[kind], kTo[kind]));
+}
+
+// draw_text with any bytes at any position on views of any shape: the string ends its fenced
+// array, so that a read past its NUL is a read into the guard, and the view's pixels are those of
+// the same string drawn unclipped that land on it, the rest and the gap as they were.
+TEST(DrawFuzz, TextOfAnyBytesAtAnyPositionIsItsUnclippedDrawingCut) {
+  Random random{0x7E47'F0E7ull};
+  constexpr size_t kLongest = 40;
+  FencedArray<uint32_t> pixels(24 * 47 + 8);
+  FencedArray<char> text(kLongest + 1);
+  std::vector<uint32_t> unclipped(kLongest * TEXT_CELL_WIDTH * TEXT_CELL_HEIGHT);
+  std::vector<uint32_t> before;
+  constexpr long kTextCalls = 40'000;
+  for (long n = 0; n < kTextCalls; ++n) {
+    const int32_t w = random.between(1, 40);
+    const int32_t h = random.between(1, 24);
+    const int32_t pitch = w + (random.below(2) == 0 ? 0 : random.between(1, 7));
+    const size_t count = static_cast<size_t>(h - 1) * pitch + w;
+    const std::span<uint32_t> array = pixels.open(count);
+    for (size_t i = 0; i < count; ++i)
+      array[i] = i % pitch < static_cast<size_t>(w) ? random.any() & 0xFFFFFF : kFence;
+    before.assign(array.begin(), array.end());
+    const size_t length = random.below(kLongest + 1);
+    const std::span<char> bytes = text.open(length + 1);
+    for (size_t i = 0; i < length; ++i)
+      bytes[i] = text_byte(random);
+    bytes[length] = '\0';
+    const int32_t x = coordinate(random, w, 250);
+    const int32_t y = coordinate(random, h, 12);
+    const uint32_t ink = colour(random) | 1;
+
+    const int32_t width = text_width(bytes.data());
+    ASSERT_LE(width, static_cast<int32_t>(length) * TEXT_CELL_WIDTH);
+    std::fill(unclipped.begin(), unclipped.end(), 0);
+    if (width > 0)
+      draw_text(pixel_view(unclipped, width, TEXT_CELL_HEIGHT), 0, 0, bytes.data(), ink);
+    draw_text(pixel_view(array, w, h, pitch), x, y, bytes.data(), ink);
+
+    int64_t misses = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t u = static_cast<int64_t>(i % pitch) - x;
+      const int64_t v = static_cast<int64_t>(i / pitch) - y;
+      uint32_t want = before[i];
+      if (i % pitch < static_cast<size_t>(w) && u >= 0 && u < width && v >= 0 &&
+          v < TEXT_CELL_HEIGHT && unclipped[v * width + u] != 0)
+        want = ink;
+      misses += array[i] != want;
+    }
+    ASSERT_TRUE(pixels.intact() && text.intact() && misses == 0)
+        << "call " << n << ": " << length << " bytes at " << x << ", " << y << " on " << w << " x "
+        << h << " / " << pitch << ", " << misses << " pixels wrong";
   }
 }
 

@@ -1,9 +1,14 @@
-// The installed headers from C: the plain functions are declared for C and link from the static
-// libraries. Ends with status 0 when every answer is the one C++ callers get.
+// The installed headers from C: the plain functions and the drawing library are declared for C
+// and link from the static libraries. Ends with status 0 when every answer is the one C++
+// callers get.
 
 #include <stdio.h>
 #include <string.h>
+#include <tarnweave/draw/line.h>
+#include <tarnweave/draw/pixel.h>
+#include <tarnweave/draw/span.h>
 #include <tarnweave/draw/sprite.h>
+#include <tarnweave/draw/text.h>
 #include <tarnweave/present/capture.h>
 #include <tarnweave/present/convert.h>
 #include <tarnweave/present/input.h>
@@ -32,6 +37,21 @@ int main(void) {
 
   expect(sprite_size(0, 0, 15, 15) == 2 + 16 * 16, "a 16 x 16 sprite takes 258 elements");
   expect(sprite_size(INT32_MIN, 0, INT32_MAX, 0) == INT32_MAX, "a huge sprite saturates");
+
+  // The drawing library on a view of the program's own pixels.
+  uint32_t pixels[12 * 10];
+  const PixelView view = {pixels, 12, 10, 12};
+  buffer_clear(view);
+  fill_box(view, 0, 0, 11, 0, 0x00FF0000u);
+  draw_line_add(view, 0, 0, 11, 0, 0x0000FF00u);
+  draw_text(view, 0, 0, "T\xC3\xA9", 0x000000FFu);  // T, e acute
+  expect(pixels[5] == 0x00FFFF00u && pixels[12 + 2] == 0x000000FFu,
+         "a box, a line and the T's bar below them");
+  expect(text_width("T\xC3\xA9") == 2 * TEXT_CELL_WIDTH, "two cells");
+  const int32_t dot[3] = {1, 1, 0x00123456};
+  sprite_put(view, 11, 9, dot, 3);
+  draw_pixel(view, 1, 8, 0x00ABCDEFu);
+  expect(pixels[119] == 0x00123456u && pixels[8 * 12 + 1] == 0x00ABCDEFu, "a sprite and a pixel");
 
   uint32_t first = 0, last = 0;
   expect(capture_parse_frames("2-5", &first, &last) && first == 2 && last == 5, "frames 2-5");
