@@ -216,6 +216,7 @@ mergeInto(LibraryManager.library, {
       if (!tw.menu || tw.menu.hidden) return;
       var focused = tw.menu.contains(document.activeElement);
       tw.menu.hidden = true;
+      tw.menuButton.setAttribute('aria-expanded', 'false');
       if (focused && tw.canvas && !tw.canvas.hidden) tw.canvas.focus({preventScroll: true});
     },
 
@@ -241,6 +242,7 @@ mergeInto(LibraryManager.library, {
     showMenu: function(x, y, fromKeyboard) {
       tw.noteZooms();
       tw.menu.hidden = false;
+      tw.menuButton.setAttribute('aria-expanded', 'true');
       var page = document.documentElement;
       var right = page.clientWidth - tw.menu.offsetWidth;
       var bottom = page.clientHeight - tw.menu.offsetHeight;
@@ -339,6 +341,7 @@ mergeInto(LibraryManager.library, {
       button.type = 'button';
       button.textContent = 'Menu';
       button.setAttribute('aria-haspopup', 'menu');
+      button.setAttribute('aria-expanded', 'false');
       button.hidden = true;
       button.addEventListener('click', function(event) {
         event.stopPropagation();
