@@ -700,8 +700,10 @@ def case_crisp(browser, page):
                     browser.wait_for("return innerHeight === %d;" % height)
                 browser.wait_for("return devicePixelRatio === %s && innerWidth === %d &&"
                                  " innerHeight === %d;" % (ratio, viewport[0], viewport[1]))
-                # A few frames after the change, drawn at its size.
-                time.sleep(0.15)
+                # Fitted for the ratio: the canvas's box and backing store agree.
+                browser.wait_for("var c = document.getElementById('canvas');"
+                                 "return Math.abs(parseFloat(c.style.width) * devicePixelRatio"
+                                 " - c.width) < 0.01;")
                 check_crisp(browser, viewport, ratio, scale)
                 print("zoom %d, %d x %d at %s: %d device pixels a frame pixel, shown one for one"
                       % (zoom, viewport[0], viewport[1], ratio, scale))
