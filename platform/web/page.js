@@ -13,10 +13,16 @@ mergeInto(LibraryManager.library, {
     images: {},   // ImageData over each surface's memory, by address
     staging: null,
     // The client area the program asked for, and the one it opened with (the zoom's base). The
-    // canvas shows it as large as the page has room for, centred: its pixels are the ones shown,
-    // so the program's blits are scaled onto it.
+    // canvas shows it centred, each pixel of its picture a whole number of device pixels (see
+    // fit): the canvas's pixels are the device's, so the program's blits are scaled onto it by
+    // scale, device pixels a client pixel.
     client: {width: 0, height: 0},
     base: {width: 0, height: 0},
+    scale: 1,
+    shown: null,  // the canvas's size in device pixels as fit() worked it out
+    seen: null,   // the canvas's device pixels as the browser last reported them
+    press: null,  // a touch on the canvas that may become a long press
+    menuButton: null,
     last: null,   // the last blit's arguments, drawn again when the page's size changes
     awake: false,
     wakeLock: null,
@@ -52,9 +58,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The page's keys that would scroll it or move the focus away are the program's.
+    // The page's keys that would scroll it are the program's. Tab is the program's too, but
+    // still moves the focus, so that the keyboard can leave the canvas.
     ownKey: function(event) {
-      return ['Tab', ' ', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
+      return [' ', 'Backspace', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
               'PageUp', 'PageDown', 'Home', 'End'].indexOf(event.key) >= 0;
     },
 
@@ -67,38 +74,134 @@ mergeInto(LibraryManager.library, {
       tw.post(down ? kind[1] : kind[1] + 1, tw.buttons, tw.clientPoint(event));
     },
 
-    // The room for the canvas: the visible area less a band as high as the help line at the
-    // bottom and another at the top, so that the canvas is centred on the page and the help
-    // stays readable.
-    room: function() {
+    // The room for the canvas in CSS pixels, with the help line in one of two places: a band
+    // as high as it at the bottom and another at the top ('bottom'), so that the canvas is
+    // centred and the help stays readable, or a column of SIDE pixels on either side ('side'),
+    // the help in the right one, for a page much wider than high.
+    SIDE: 160,
+    room: function(layout) {
       var page = document.documentElement;
       var help = document.getElementById('help');
-      var band = help && !help.hidden ? Math.ceil(help.getBoundingClientRect().height) : 0;
-      return {width: page.clientWidth, height: Math.max(1, page.clientHeight - 2 * band)};
+      var shown = help && help.offsetHeight > 0;
+      if (layout === 'side') {
+        return {width: Math.max(1, page.clientWidth - (shown ? 2 * tw.SIDE : 0)),
+                height: page.clientHeight, layout: layout};
+      }
+      var band = shown ? Math.ceil(help.getBoundingClientRect().height) : 0;
+      return {width: page.clientWidth, height: Math.max(1, page.clientHeight - 2 * band),
+              layout: layout};
     },
 
-    // A width x height picture as large as fits in room, never larger than it is, aspect kept.
-    fitted: function(width, height, room) {
-      var scale = Math.min(1, width > 0 ? room.width / width : 1,
-                           height > 0 ? room.height / height : 1);
-      return {width: Math.floor(width * scale), height: Math.floor(height * scale)};
+    ratio: function() { return window.devicePixelRatio > 0 ? window.devicePixelRatio : 1; },
+
+    // How a client area of width x height is shown in room: its picture (the zoom's base, where
+    // the area is a whole zoom of it, else the area itself) at a whole number of device pixels
+    // a pixel, so that no pixel is larger than another and none is smoothed: as many as the
+    // zoom asks at this pixel ratio, fewer where the room has less, but never fewer than one.
+    // fits is that number before the last rule (0: not even one fits); width and height are the
+    // canvas's in device pixels.
+    scaled: function(width, height, room) {
+      if (width <= 0 || height <= 0) return {fits: 0, width: 0, height: 0, layout: room.layout};
+      var base = tw.base, unit = {width: width, height: height};
+      var zoom = base.width > 0 && base.height > 0 ? width / base.width : 0;
+      if (zoom >= 1 && zoom === Math.floor(zoom) && height === zoom * base.height) unit = base;
+      var ratio = tw.ratio(), slack = 1e-6;
+      var asked = Math.floor(width / unit.width * ratio + slack);
+      var fits = Math.min(asked, Math.floor(room.width * ratio / unit.width + slack),
+                          Math.floor(room.height * ratio / unit.height + slack));
+      var scale = Math.max(1, fits);
+      return {fits: fits, width: scale * unit.width, height: scale * unit.height,
+              layout: room.layout};
     },
 
-    // Sizes and centres the canvas for the client area and the page's current size; where the
-    // canvas's own size changed, it is cleared, as a resized client area is.
+    // The better of the two layouts for a client area: the one that shows it larger; with the
+    // help at the bottom where both show it alike. Leaves the page in that layout.
+    arrange: function(width, height) {
+      var body = document.body;
+      body.dataset.layout = 'bottom';
+      var bottom = tw.scaled(width, height, tw.room('bottom'));
+      var side = tw.scaled(width, height, tw.room('side'));
+      var chosen = side.fits > bottom.fits ? side : bottom;
+      body.dataset.layout = chosen === side ? 'side' : 'bottom';
+      return chosen;
+    },
+
+    // Sizes and places the canvas for the client area and the page's current size, in whole
+    // device pixels: its backing store is the device pixels it covers, as the browser reports
+    // them (devicePixelContentBoxSize) where it can, so that the browser scales nothing. Where
+    // the canvas's backing store changed, it is cleared, as a resized client area is.
     fit: function() {
       var canvas = tw.canvas;
       if (!canvas) return false;
-      var shown = tw.fitted(tw.client.width, tw.client.height, tw.room());
-      var page = document.documentElement;
-      canvas.style.left = ((page.clientWidth - shown.width) >> 1) + 'px';
-      canvas.style.top = ((page.clientHeight - shown.height) >> 1) + 'px';
-      canvas.style.width = shown.width + 'px';
-      canvas.style.height = shown.height + 'px';
-      if (canvas.width === shown.width && canvas.height === shown.height) return false;
-      canvas.width = shown.width;
-      canvas.height = shown.height;
+      var shown = tw.arrange(tw.client.width, tw.client.height);
+      var ratio = tw.ratio(), page = document.documentElement;
+      var left = Math.max(0, Math.round((page.clientWidth * ratio - shown.width) / 2));
+      var top = Math.max(0, Math.round((page.clientHeight * ratio - shown.height) / 2));
+      var width = shown.width / ratio + 'px', height = shown.height / ratio + 'px';
+      canvas.style.left = left / ratio + 'px';
+      canvas.style.top = top / ratio + 'px';
+      canvas.style.width = width;
+      canvas.style.height = height;
+      // Device pixels per client pixel, for the blits.
+      tw.scale = tw.client.width > 0 ? shown.width / tw.client.width : 1;
+      // Larger than the page (a screen with fewer device pixels than the picture): the page
+      // scrolls to the rest of it.
+      var over = shown.width > page.clientWidth * ratio + 0.5 ||
+                 shown.height > page.clientHeight * ratio + 0.5;
+      document.body.toggleAttribute('data-overflow', over);
+      var help = document.getElementById('help');
+      if (help) help.style.left = shown.layout === 'side' ? (left + shown.width) / ratio + 'px' : '';
+      tw.shown = shown;
+      var seen = tw.seen;
+      var backing = seen && seen.css === width + ' ' + height + ' ' + ratio ? seen : shown;
+      return tw.resize(backing.width, backing.height);
+    },
+
+    resize: function(width, height) {
+      var canvas = tw.canvas;
+      if (canvas.width === width && canvas.height === height) return false;
+      canvas.width = width;
+      canvas.height = height;
       return true;
+    },
+
+    // The device pixels the canvas covers, as the browser painted them: where its rounding
+    // makes them a pixel more or less than fit() asked for, the backing store follows them (the
+    // picture keeps its scale). A report further off is not of this ratio (Chromium's device
+    // emulation reports the box at ratio 1): fit()'s own sizes stand.
+    observe: function() {
+      if (typeof ResizeObserver === 'undefined') return;
+      var observer = new ResizeObserver(function(entries) {
+        var entry = entries[entries.length - 1];
+        var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        var shown = tw.shown;
+        if (!box || !shown || tw.canvas.hidden || Math.abs(box.inlineSize - shown.width) > 1 ||
+            Math.abs(box.blockSize - shown.height) > 1) {
+          return;
+        }
+        var style = tw.canvas.style;
+        tw.seen = {css: style.width + ' ' + style.height + ' ' + tw.ratio(),
+                   width: box.inlineSize, height: box.blockSize};
+        if (tw.resize(box.inlineSize, box.blockSize) && tw.last) tw.draw.apply(null, tw.last);
+      });
+      try {
+        observer.observe(tw.canvas, {box: 'device-pixel-content-box'});
+      } catch (error) {
+        // A browser without that box: the sizes from devicePixelRatio stand.
+      }
+    },
+
+    // A change of the pixel ratio (browser zoom, another screen) may leave the page's size as
+    // it was: it is watched for itself, once for each ratio.
+    watchRatio: function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + tw.ratio() + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        tw.refit();
+        tw.watchRatio();
+      };
+      query.addEventListener('change', changed);
     },
 
     // The page changed size: the same frame, fitted again.
@@ -113,23 +216,25 @@ mergeInto(LibraryManager.library, {
       if (!tw.menu || tw.menu.hidden) return;
       var focused = tw.menu.contains(document.activeElement);
       tw.menu.hidden = true;
+      tw.menuButton.setAttribute('aria-expanded', 'false');
       if (focused && tw.canvas && !tw.canvas.hidden) tw.canvas.focus({preventScroll: true});
     },
 
-    // Each zoom entry says at what size it is shown where the page has no room for all of it.
+    // Each zoom entry says at what size (in CSS pixels) it is shown where that is not the size
+    // it asks for: the page has no room for all of it, or the pixel ratio no whole multiple.
     noteZooms: function() {
-      var room = tw.room();
+      var ratio = tw.ratio();
       tw.entries().forEach(function(entry) {
         var zoom = /^Zoom (\d+) x \1$/.exec(entry.querySelector('.label').textContent);
         var note = entry.querySelector('.note');
         note.textContent = '';
         if (!zoom) return;
         var f = Number(zoom[1]), width = f * tw.base.width, height = f * tw.base.height;
-        var shown = tw.fitted(width, height, room);
-        if (shown.width !== width || shown.height !== height) {
-          note.textContent = 'shown at ' + shown.width + ' \u00d7 ' + shown.height;
-        }
+        var shown = tw.arrange(width, height);
+        var w = Math.round(shown.width / ratio), h = Math.round(shown.height / ratio);
+        if (w !== width || h !== height) note.textContent = 'shown at ' + w + ' \u00d7 ' + h;
       });
+      tw.arrange(tw.client.width, tw.client.height);
     },
 
     // At (x, y), moved back inside the page where it would run off its edge; from the keyboard
@@ -137,6 +242,7 @@ mergeInto(LibraryManager.library, {
     showMenu: function(x, y, fromKeyboard) {
       tw.noteZooms();
       tw.menu.hidden = false;
+      tw.menuButton.setAttribute('aria-expanded', 'true');
       var page = document.documentElement;
       var right = page.clientWidth - tw.menu.offsetWidth;
       var bottom = page.clientHeight - tw.menu.offsetHeight;
@@ -174,11 +280,16 @@ mergeInto(LibraryManager.library, {
       entry.setAttribute('role', 'menuitem');
       entry.tabIndex = -1;
       entry.dataset.id = String(id);
+      // The entry is named by its label alone; the note, when there is one, describes it.
       var label = document.createElement('span');
       label.className = 'label';
+      label.id = 'menu-label-' + id;
       label.textContent = text;
       var note = document.createElement('span');
       note.className = 'note';
+      note.id = 'menu-note-' + id;
+      entry.setAttribute('aria-labelledby', label.id);
+      entry.setAttribute('aria-describedby', note.id);
       entry.appendChild(label);
       entry.appendChild(note);
       entry.addEventListener('click', function(event) {
@@ -192,6 +303,60 @@ mergeInto(LibraryManager.library, {
       tw.menu.appendChild(entry);
     },
 
+    // A touch held still on the canvas for LONG_PRESS milliseconds opens the menu there, as a
+    // right click does: a touch screen has no other way to it. A press that moves further than
+    // SLOP pixels, or ends sooner, is the program's as ever (a tap is a click).
+    LONG_PRESS: 500,
+    SLOP: 10,
+    startPress: function(event) {
+      tw.endPress();
+      if (event.pointerType === 'mouse' || !event.isPrimary || !tw.menu.hidden) return;
+      var press = tw.press = {id: event.pointerId, x: event.clientX, y: event.clientY,
+                              opened: false, timer: 0};
+      press.timer = setTimeout(function() { tw.openPress(press); }, tw.LONG_PRESS);
+    },
+    openPress: function(press) {
+      if (tw.press !== press || press.opened) return;
+      clearTimeout(press.timer);
+      press.opened = true;
+      tw.showMenu(press.x, press.y, false);
+    },
+    movePress: function(event) {
+      var press = tw.press;
+      if (press && !press.opened && event.pointerId === press.id &&
+          Math.abs(event.clientX - press.x) + Math.abs(event.clientY - press.y) > tw.SLOP) {
+        tw.endPress();
+      }
+    },
+    endPress: function() {
+      if (tw.press) clearTimeout(tw.press.timer);
+      tw.press = null;
+    },
+
+    // The small control that opens the menu where there is no mouse (page.css shows it only
+    // there): below itself, from the keyboard on its first entry.
+    addMenuButton: function() {
+      var button = tw.menuButton = document.createElement('button');
+      button.id = 'menu-button';
+      button.type = 'button';
+      button.textContent = 'Menu';
+      button.setAttribute('aria-haspopup', 'menu');
+      button.setAttribute('aria-expanded', 'false');
+      button.hidden = true;
+      button.addEventListener('click', function(event) {
+        event.stopPropagation();
+        if (!tw.menu.hidden) {
+          tw.hideMenu();
+          return;
+        }
+        var box = button.getBoundingClientRect();
+        tw.showMenu(box.right, box.bottom + 2, event.detail === 0);
+        // Its right edge under the control's, now that its width is known.
+        tw.menu.style.left = Math.max(0, box.right - tw.menu.offsetWidth) + 'px';
+      });
+      document.body.appendChild(button);
+    },
+
     // The same pixels every frame: an ImageData that reads the surface's memory in place.
     imageOf: function(address, width, height) {
       var image = tw.images[address];
@@ -203,27 +368,26 @@ mergeInto(LibraryManager.library, {
       return image;
     },
 
-    // A blit in the client area's coordinates onto the canvas, which may show that area smaller.
+    // A blit in the client area's coordinates onto the canvas, at fit()'s scale: device pixels.
     draw: function(pixels, width, height, sx, sy, sw, sh, x, y, dw, dh) {
       var image = tw.imageOf(pixels, width, height);
-      var kx = tw.client.width > 0 ? tw.canvas.width / tw.client.width : 0;
-      var ky = tw.client.height > 0 ? tw.canvas.height / tw.client.height : 0;
-      var left = Math.round(x * kx), top = Math.round(y * ky);
-      var right = Math.round((x + dw) * kx), bottom = Math.round((y + dh) * ky);
+      var k = tw.scale;
+      var left = Math.round(x * k), top = Math.round(y * k);
+      var right = Math.round((x + dw) * k), bottom = Math.round((y + dh) * k);
       if (right <= left || bottom <= top) return;
       if (right - left === sw && bottom - top === sh) {
         tw.context.putImageData(image, left - sx, top - sy, sx, sy, sw, sh);
         return;
       }
-      // Scaled through a canvas of the surface's size: by a whole factor pixels are repeated,
-      // crisp; shrunk to fit the page, smoothed, where dropping rows would drop whole lines.
+      // Scaled through a canvas of the surface's size, never smoothed: fit() makes the whole
+      // frame's factor a whole number, so that its pixels are repeated alike.
       if (!tw.staging || tw.staging.width !== width || tw.staging.height !== height) {
         tw.staging = document.createElement('canvas');
         tw.staging.width = width;
         tw.staging.height = height;
       }
       tw.staging.getContext('2d').putImageData(image, 0, 0, sx, sy, sw, sh);
-      tw.context.imageSmoothingEnabled = (right - left) % sw !== 0 || (bottom - top) % sh !== 0;
+      tw.context.imageSmoothingEnabled = false;
       tw.context.drawImage(tw.staging, sx, sy, sw, sh, left, top, right - left, bottom - top);
     },
 
@@ -349,10 +513,28 @@ mergeInto(LibraryManager.library, {
     document.body.appendChild(tw.menu);
     tw.addMenuEntry(0xF060, 'Close');  // SC_CLOSE
     tw.menu.appendChild(document.createElement('hr'));
+    tw.addMenuButton();
+    tw.observe();
+    tw.watchRatio();
 
     // The right button's release reaches the window, which may leave it to DefWindowProcA: that
-    // asks the driver for the menu (web_show_menu), at the pointer.
-    canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    // asks the driver for the menu (web_show_menu), at the pointer. The browser's own menu is
+    // never shown; its long press (a context menu from a touch) opens ours at once.
+    canvas.addEventListener('contextmenu', function(event) {
+      event.preventDefault();
+      if (tw.press) tw.openPress(tw.press);
+    });
+    canvas.addEventListener('pointerdown', tw.startPress);
+    canvas.addEventListener('pointermove', tw.movePress);
+    canvas.addEventListener('pointerup', function() {
+      if (tw.press && !tw.press.opened) tw.endPress();
+    });
+    canvas.addEventListener('pointercancel', tw.endPress);
+    // The touch that opened the menu makes no click, which would close it again.
+    canvas.addEventListener('touchend', function(event) {
+      if (tw.press && tw.press.opened) event.preventDefault();
+      tw.endPress();
+    }, {passive: false});
     canvas.addEventListener('mousedown', function(event) {
       tw.pointer = {x: event.clientX, y: event.clientY};
       if (tw.menu.hidden) tw.postButton(event, true);
@@ -393,7 +575,9 @@ mergeInto(LibraryManager.library, {
         tw.showMenu(box.left + 8, box.top + 8, true);
         return;
       }
-      if (!canvas.hidden && tw.ownKey(event)) event.preventDefault();
+      // A control of the page's that has the focus (the menu's control) takes its keys.
+      var control = document.activeElement && document.activeElement.tagName === 'BUTTON';
+      if (!canvas.hidden && !control && tw.ownKey(event)) event.preventDefault();
       tw.postKey(event, true);
     });
     window.addEventListener('resize', tw.refit);
@@ -404,6 +588,7 @@ mergeInto(LibraryManager.library, {
   web_window_show__deps: ['$tw'],
   web_window_show: function(shown) {
     tw.canvas.hidden = !shown;
+    tw.menuButton.hidden = !shown;
     if (shown) tw.fit();
   },
 
@@ -423,8 +608,15 @@ mergeInto(LibraryManager.library, {
   web_window_destroy__deps: ['$tw'],
   web_window_destroy: function() {
     tw.hideMenu();
+    tw.endPress();
     tw.canvas.hidden = true;
+    tw.menuButton.hidden = true;
     tw.last = null;
+    // The page's words take the whole page again.
+    document.body.dataset.layout = 'bottom';
+    document.body.removeAttribute('data-overflow');
+    var help = document.getElementById('help');
+    if (help) help.style.left = '';
   },
 
   web_screen_width: function() { return document.documentElement.clientWidth; },

@@ -1,7 +1,7 @@
 // The page's words around the program: that it is on its way, what the address may ask for,
 // and what became of it. body's data-state says where it is: loading, running, ended (the
-// program's status in #status's data-status), failed (it could not start, #status says why),
-// address (a query it does not take), help or no-server (opened from a file).
+// program's status in #status's data-status), failed (it could not start or open its display:
+// #status says why), address (a query it does not take), help or no-server (opened from a file).
 // data-started says that this script ran: page.css tells, after a while, a page without it why
 // nothing comes.
 document.body.dataset.started = '';
@@ -118,6 +118,8 @@ var Module = {
     if (status === 0) {
       ended('The demo ended.');
     } else if (status === -1 || status === 255) {
+      // The demo never ran: there is nothing to use, nor to start again.
+      setState('failed');
       statusLine.textContent = 'The display could not be opened.';
     } else if (status === 2) {
       ended('The demo did not take the address\'s options.');

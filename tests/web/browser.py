@@ -213,6 +213,17 @@ class Browser:
     def call(self, method, path, body=None):
         return self._call(method, self.session + path, body)
 
+    def cdp(self, command, **params):
+        """A command of the DevTools protocol, through the driver."""
+        return self.call("POST", "/goog/cdp/execute", {"cmd": command, "params": params})
+
+    def device_screenshot(self, x, y, width, height):
+        """(width, height, rows) of the page's area at CSS pixels (x, y, width, height), in the
+        device's pixels."""
+        shot = self.cdp("Page.captureScreenshot", format="png",
+                        clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
+        return read_png(base64.b64decode(shot["data"]))
+
     def open(self, address):
         self.call("POST", "/url", {"url": address})
 

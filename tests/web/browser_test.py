@@ -3,19 +3,26 @@
   browser_test.py PAGE_DIR CASE
   frames      the title is the demo's; the canvas shows demo frames, and a moment later another
   fit         in windows of 1366 x 768, 500 x 700 and 1920 x 1200, at each zoom and after each
-              resize, the canvas is whole, centred, of the frame's aspect and as large as fits;
-              the menu says at what size a zoom too large for the page is shown
+              resize, the canvas shows the frame at a whole scale, centred, as large as fits
+              (whole where the frame fits at all); the menu says at what size a zoom is shown
+              where that is not its own
+  crisp       at pixel ratios 1, 1.25, 1.5, 2 and 3 in viewports of 1366 x 768, 1920 x 1080,
+              390 x 844 and 844 x 390, at zoom 1 and 4: each frame pixel is the expected whole
+              number of device pixels, its colours only the frame's, and the screen shows the
+              canvas's pixels one for one
   zoom        right click offers the zoom entries; Zoom 2 x 2 doubles the canvas, centred, its
               pixels repeated 2 x 2, and Zoom 1 x 1 brings it back
   escape      Escape ends the demo (status 0): the canvas goes, the page says so and offers to
               start again, which does
   close       so does the context menu's Close, the system's own entry above the zoom ones;
               Escape with the menu open closes only the menu
-  keyboard    Shift+F10 opens the menu on its first entry; the arrows, Enter and Escape use it
-  no-canvas   without a 2D context the display cannot be opened (status -1)
+  keyboard    Tab moves the focus into the canvas, with a ring, and out again; Shift+F10 opens
+              the menu on its first entry; the arrows, Enter and Escape use it
+  no-canvas   without a 2D context the display cannot be opened (status -1): no help shown
   options     the address's query is the command line: ?zoom=2 opens zoomed; a bad query is
               told in the address's terms, aligned, and the demo does not start
-  help        the page says how to end the demo, where the zoom is and what the address takes
+  help        the page says how to end the demo, where the zoom is (for a mouse) and what the
+              address takes; once ended, how to start again rather than how to use it
   pace        60 frames a second unless the address asks, ?fps=0 the display's rate (here an
               unthrottled one)
   console     served by scripts/serve-web, a run with a zoom, a resize, an Escape, a new start
@@ -28,8 +35,13 @@
               missing or refused, the program missing or no program; without its start script
               it says, after a while, that no script ran
   wake-lock   the screen wake lock is held while the demo runs, asked for again when the page
-              is shown again, and let go at the end"""
+              is shown again, and let go at the end
+  touch       on an emulated phone with touch alone: the help speaks of the long press and the
+              Menu control; a tap opens nothing, a long press and the control open the menu,
+              its entries named apart from their notes; a zoom and Close chosen by touch
+Every case but touch is a visitor with a mouse (pointer: fine, hover: hover)."""
 
+import base64
 import contextlib
 import os
 import re
@@ -77,7 +89,7 @@ FAKE_WAKE_LOCK = """(function() {
   }}});
 })();"""
 ESCAPE, ENTER, SHIFT, F10 = "\ue00c", "\ue007", "\ue008", "\ue03a"
-ARROW_DOWN, ARROW_UP, END = "\ue015", "\ue013", "\ue010"
+ARROW_DOWN, ARROW_UP, END, TAB = "\ue015", "\ue013", "\ue010", "\ue004"
 
 
 def demo_colours():
@@ -129,28 +141,35 @@ def layout(browser):
         "var c = document.getElementById('canvas'), r = c.getBoundingClientRect(),"
         " p = document.documentElement;"
         "return {backing: [c.width, c.height], box: [r.left, r.top, r.width, r.height],"
-        " view: [p.clientWidth, p.clientHeight],"
+        " view: [p.clientWidth, p.clientHeight], layout: document.body.dataset.layout,"
         " help: document.getElementById('help').getBoundingClientRect().top};")
 
 
 def check_fit(browser, asked):
-    """The canvas for a client area of asked (width, height): whole on the page and clear of the
-    help line, centred, of its aspect, as large as fits and never larger than asked, its own
-    pixels the ones shown. Returns the size shown."""
+    """The canvas for a client area of asked (width, height), a whole zoom of the frame, at
+    ratio 1: the frame at a whole scale, no larger than asked, as large as fits clear of the help
+    and never smaller than the frame; whole and centred where it fits at all, else from the
+    page's corner; its own pixels the ones shown. Returns the size shown."""
     at = layout(browser)
     left, top, width, height = at["box"]
     view_w, view_h = at["view"]
-    room_h = view_h - 2 * (view_h - at["help"])
     what = "%s for %s in %s" % (at["box"], asked, at["view"])
-    assert left >= 0 and top >= 0 and left + width <= view_w and top + height <= at["help"], \
-        "not whole: " + what
-    assert abs(left - (view_w - width) / 2) <= 1 and abs(top - (view_h - height) / 2) <= 1, \
-        "not centred: " + what
-    assert abs(width * asked[1] - height * asked[0]) <= max(asked), "aspect lost: " + what
-    assert width <= asked[0] and height <= asked[1], "larger than asked: " + what
-    assert (width, height) == asked or width >= view_w - 1 or height >= room_h - 1, \
-        "smaller than fits: " + what
+    scale = width / FRAME[0]
+    assert scale == int(scale) >= 1 and height == scale * FRAME[1], "not a whole scale: " + what
+    assert width <= asked[0] or scale == 1, "larger than asked: " + what
     assert at["backing"] == [width, height], "canvas of %s shown at %s" % (at["backing"], what)
+    if width <= view_w and height <= view_h:
+        assert left >= 0 and top >= 0 and left + width <= view_w and top + height <= at["help"], \
+            "not whole: " + what
+        assert abs(left - (view_w - width) / 2) <= 1 and abs(top - (view_h - height) / 2) <= 1, \
+            "not centred: " + what
+    else:
+        assert scale == 1 and (left == 0 or top == 0), "neither whole nor from the corner: " + what
+    if at["layout"] == "bottom":
+        room_h = view_h - 2 * (view_h - at["help"])
+        larger = ((scale + 1) * FRAME[0], (scale + 1) * FRAME[1])
+        assert larger[0] > asked[0] or larger[0] > view_w or larger[1] > room_h, \
+            "smaller than fits: " + what
     return (int(width), int(height))
 
 
@@ -280,8 +299,23 @@ def focused_entry(browser):
                        " e.querySelector('.label').textContent : null;")
 
 
+def focus(browser):
+    """Whether the canvas has the focus, and the ring it shows for it."""
+    return browser.run("var c = document.getElementById('canvas'), s = getComputedStyle(c);"
+                       "return [document.activeElement === c, c.matches(':focus-visible'),"
+                       " s.outlineStyle, s.outlineWidth];")
+
+
 def case_keyboard(browser, page):
     wait_running(browser, page)
+    # Tab moves the focus into the canvas, with a ring, and out of it; Shift+Tab back.
+    browser.press(TAB)
+    assert focus(browser) == [True, True, "solid", "2px"], focus(browser)
+    browser.press(TAB)
+    assert not focus(browser)[0], "Tab did not leave the canvas"
+    keys(browser, SHIFT, TAB)
+    assert focus(browser)[0], "Shift+Tab did not come back to the canvas"
+    assert state(browser) == "running"
     keys(browser, SHIFT, F10)
     browser.wait_for("return !document.getElementById('menu').hidden;")
     assert focused_entry(browser) == "Close", focused_entry(browser)
@@ -315,6 +349,10 @@ def case_no_canvas(browser, page):
     wait_ended(browser, "-1")
     assert status(browser) == "The display could not be opened.", status(browser)
     assert browser.run("return document.getElementById('canvas').hidden;"), "a canvas is shown"
+    # It never ran: no help on using it.
+    shown = browser.run("return [document.body.dataset.state,"
+                        " document.getElementById('help').offsetHeight];")
+    assert shown == ["failed", 0], "state and help: %s" % shown
     print("no 2D canvas: " + status(browser))
 
 
@@ -360,19 +398,28 @@ def case_options(browser, page):
 
 def case_help(browser, page):
     wait_running(browser, page)
-    help_text = browser.run("return document.getElementById('help').textContent;")
-    help_text = " ".join(help_text.split())
+    # What a visitor with a mouse reads: nothing of a touch screen's ways.
+    help_text = shown_help(browser)
     for words in ["Escape ends the demo", "right click", "Shift+F10", "zoom", "?fps=N",
                   "0 to 1000", "?zoom=1"]:
         assert words in help_text, "%r not in the help: %r" % (words, help_text)
+    assert "long press" not in help_text and "Start again" not in help_text, help_text
+    assert browser.run("return document.getElementById('menu-button').offsetHeight === 0;"), \
+        "the touch screen's menu control shown with a mouse"
     box = browser.run("var r = document.getElementById('help').getBoundingClientRect();"
                       "return [r.top, r.bottom, document.documentElement.clientHeight];")
     assert 0 <= box[0] and box[1] <= box[2], "the help is off the page: %s" % box
+    # Once the demo has ended, the help no longer says how to use it.
+    browser.press(ESCAPE)
+    wait_ended(browser)
+    ended_text = shown_help(browser)
+    assert "Start again" in ended_text and "?fps=N" in ended_text, ended_text
+    assert "Escape" not in ended_text and "right click" not in ended_text, ended_text
     browser.open(page + "?help")
     browser.wait_for("return document.body.dataset.state === 'help';")
     message = browser.run("return document.getElementById('message').textContent;")
     assert message.startswith("The address can ask for:") and "?fps=N" in message, message
-    print("help: " + help_text)
+    print("help: %s; ended: %s" % (help_text, ended_text))
 
 
 def frame_rate(browser, page):
@@ -557,15 +604,193 @@ def case_wake_lock(browser, page):
     print("wake lock: held, let go while hidden, asked for again when shown, let go at the end")
 
 
+# The viewports (CSS pixels) and pixel ratios a page must show crisply, and how many device
+# pixels a frame pixel is at zoom 1 and at zoom 4 in each: as many as the zoom asks at that ratio
+# where there is room, else the largest whole number that fits, never fewer than one. The help
+# goes beside the canvas where that shows it larger than the help below it would: on a landscape
+# phone at 3, and zoom 4 in 1366 x 768 at 1.25 and 2.
+RATIOS = [1, 1.25, 1.5, 2, 3]
+CRISP = {
+    (1366, 768): {1: [1, 1, 1, 2, 3], 4: [1, 2, 2, 3, 4]},
+    (1920, 1080): {1: [1, 1, 1, 2, 3], 4: [2, 2, 3, 4, 6]},
+    (390, 844): {1: [1, 1, 1, 1, 1]},
+    (844, 390): {1: [1, 1, 1, 1, 2]},
+}
+# The frame pixels compared, screen against canvas: a square about the frame's lit middle.
+MIDDLE = (272, 192, 96)
+
+
+def canvas_pixels(browser, x, y, size):
+    """The canvas's own pixels, size x size device pixels from (x, y): rows of (r, g, b)."""
+    data = base64.b64decode(browser.run(
+        "var d = document.getElementById('canvas').getContext('2d')"
+        ".getImageData(arguments[0], arguments[1], arguments[2], arguments[2]).data, s = '';"
+        "for (var i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+        "return btoa(s);", x, y, size))
+    return [[tuple(data[3 * (row * size + x):3 * (row * size + x) + 3]) for x in range(size)]
+            for row in range(size)]
+
+
+def check_crisp(browser, viewport, ratio, scale):
+    """The canvas at a whole scale, its pixels the device's one for one: its backing store as
+    large as its box in device pixels, on whole device pixels, each frame pixel scale x scale
+    alike and only the frame's colours, and the screen showing exactly the canvas's pixels."""
+    at = browser.run(
+        "var c = document.getElementById('canvas'), r = c.getBoundingClientRect(),"
+        " h = document.getElementById('help').getBoundingClientRect();"
+        "return {backing: [c.width, c.height], box: [r.left, r.top, r.width, r.height],"
+        " ratio: devicePixelRatio, help: [h.left, h.top, h.right, h.bottom],"
+        " view: [innerWidth, innerHeight]};")
+    what = "%s at %s: %s" % (viewport, ratio, at)
+    assert at["ratio"] == ratio and at["view"] == list(viewport), "not emulated: " + what
+    assert at["backing"] == [scale * FRAME[0], scale * FRAME[1]], "not at %d x: %s" % (scale, what)
+    # Layout keeps 64ths of a CSS pixel: that much off a device pixel is on it.
+    near = lambda v, whole: abs(v - whole) <= ratio / 64 + 0.001
+    left, top, width, height = (v * ratio for v in at["box"])
+    assert near(left, round(left)) and near(top, round(top)), "not on device pixels: " + what
+    assert near(width, at["backing"][0]) and near(height, at["backing"][1]), \
+        "the browser scales the canvas: " + what
+    inside = width <= viewport[0] * ratio and height <= viewport[1] * ratio
+    box = at["box"]
+    if inside:
+        help_box = at["help"]
+        apart = (box[0] + box[2] <= help_box[0] + 0.5 or help_box[2] <= box[0] + 0.5 or
+                 box[1] + box[3] <= help_box[1] + 0.5 or help_box[3] <= box[1] + 0.5)
+        assert apart, "the help covers the canvas: " + what
+    # Frozen for the comparison: the program's next blits are left undrawn.
+    browser.run("tw.drawn = tw.draw; tw.draw = function() {};")
+    try:
+        fx, fy, size = MIDDLE
+        x, y, side = round(left) + fx * scale, round(top) + fy * scale, size * scale
+        mine = canvas_pixels(browser, fx * scale, fy * scale, side)
+        margin = 2
+        shot_w, shot_h, shown = browser.device_screenshot(
+            (x - margin) / ratio, (y - margin) / ratio, (side + 2 * margin) / ratio,
+            (side + 2 * margin) / ratio)
+    finally:
+        browser.run("tw.draw = tw.drawn;")
+    colours = demo_colours()
+    strange = {p for row in mine for p in row if p not in colours}
+    assert not strange, "not the frame's colours (%s): %s" % (sorted(strange)[:4], what)
+    assert sum(p != (0, 0, 0) for row in mine for p in row) > 100 * scale * scale, \
+        "too little lit to tell: " + what
+    uneven = [(x, y) for y in range(side) for x in range(side)
+              if mine[y][x] != mine[y - y % scale][x - x % scale]]
+    assert not uneven, "frame pixels not %d x %d alike, at %s: %s" % (scale, scale, uneven[:4], what)
+    found = [(dx, dy) for dy in range(2 * margin + 1) for dx in range(2 * margin + 1)
+             if dy + side <= shot_h and dx + side <= shot_w and
+             all(shown[dy + row][dx:dx + side] == mine[row] for row in range(side))]
+    assert found, "the screen does not show the canvas's pixels one for one: " + what
+
+
+def case_crisp(browser, page):
+    canvas = wait_running(browser, page)
+    for zoom in (1, 4):
+        if zoom != 1:
+            choose(browser, canvas, "Zoom %d x %d" % (zoom, zoom))
+        for viewport, scales in CRISP.items():
+            if zoom not in scales:
+                continue
+            for ratio, scale in zip(RATIOS, scales[zoom]):
+                # Chromium's emulation tells the page of a new ratio alone by no event (a
+                # browser's own zoom changes the page's size too): the size changes with it.
+                for height in (viewport[1] + 1, viewport[1]):
+                    browser.cdp("Emulation.setDeviceMetricsOverride", width=viewport[0],
+                                height=height, deviceScaleFactor=ratio, mobile=False)
+                    browser.wait_for("return innerHeight === %d;" % height)
+                browser.wait_for("return devicePixelRatio === %s && innerWidth === %d &&"
+                                 " innerHeight === %d;" % (ratio, viewport[0], viewport[1]))
+                # Fitted for the ratio: the canvas's box and backing store agree.
+                browser.wait_for("var c = document.getElementById('canvas');"
+                                 "return Math.abs(parseFloat(c.style.width) * devicePixelRatio"
+                                 " - c.width) < 0.01;")
+                check_crisp(browser, viewport, ratio, scale)
+                print("zoom %d, %d x %d at %s: %d device pixels a frame pixel, shown one for one"
+                      % (zoom, viewport[0], viewport[1], ratio, scale))
+        browser.cdp("Emulation.clearDeviceMetricsOverride")
+
+
+def touch(browser, x, y, hold=0.0):
+    """A finger on the page at (x, y) CSS pixels, lifted after hold seconds."""
+    browser.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    time.sleep(hold)
+    browser.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def middle_of(browser, selector):
+    return browser.run("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+
+
+def menu_names(browser):
+    """(name, description) of each menu entry, as the accessibility tree has them."""
+    tree = browser.cdp("Accessibility.getFullAXTree")["nodes"]
+    value = lambda node, key: node.get(key, {}).get("value", "")
+    return [(value(n, "name"), value(n, "description")) for n in tree
+            if value(n, "role") == "menuitem" and not n.get("ignored")]
+
+
+def shown_help(browser):
+    return " ".join(browser.run("return document.getElementById('help').innerText;").split())
+
+
+MENU_HIDDEN = "return document.getElementById('menu').hidden;"
+
+
+def case_touch(browser, page):
+    browser.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    browser.cdp("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3,
+                mobile=True)
+    wait_running(browser, page)
+    said = shown_help(browser)
+    assert "long press" in said and "Menu" in said and "right click" not in said, said
+    button = browser.run("var b = document.getElementById('menu-button'),"
+                         " r = b.getBoundingClientRect(),"
+                         " c = document.getElementById('canvas').getBoundingClientRect();"
+                         "return [b.offsetHeight > 0, r.bottom <= c.top || r.left >= c.right];")
+    assert button == [True, True], "the menu's control, shown and clear of the canvas: %s" % button
+    # A tap is the program's click; a long press opens the menu, and its end leaves it open.
+    x, y = middle_of(browser, "#canvas")
+    touch(browser, x, y)
+    time.sleep(0.8)
+    assert browser.run(MENU_HIDDEN), "a tap opened the menu"
+    touch(browser, x, y, hold=0.8)
+    browser.wait_for("return !document.getElementById('menu').hidden;")
+    time.sleep(0.3)
+    assert not browser.run(MENU_HIDDEN), "the long press's end closed the menu"
+    names = menu_names(browser)
+    assert [n for n, _ in names] == ["Close"] + [text for _, text in ZOOM_ENTRIES], names
+    assert dict(names)["Zoom 2 x 2"].startswith("shown at "), names
+    touch(browser, *middle_of(browser, "#menu .entry[data-id='1026']"))
+    browser.wait_for("return tw.client.width === 1280 && document.getElementById('menu').hidden;")
+    # The control opens it too; its Close ends the demo.
+    touch(browser, *middle_of(browser, "#menu-button"))
+    browser.wait_for("return !document.getElementById('menu').hidden;")
+    touch(browser, *middle_of(browser, "#menu .entry[data-id='61536']"))
+    wait_ended(browser)
+    said = shown_help(browser)
+    assert "Start again" in said and "long press" not in said, said
+    assert browser.run("return document.getElementById('menu-button').offsetHeight === 0;"), \
+        "the menu's control outlived the demo"
+    print("touch: a long press and the Menu control open the menu (%s); zoomed and ended by "
+          "touch; the help: %s" % (names, said))
+
+
 CASES = {"frames": case_frames, "fit": case_fit, "zoom": case_zoom, "escape": case_escape,
          "close": case_close, "keyboard": case_keyboard, "no-canvas": case_no_canvas,
          "options": case_options, "help": case_help, "pace": case_pace,
          "console": case_console, "file": case_file, "wake-lock": case_wake_lock,
-         "policy": case_policy, "cannot-start": case_cannot_start}
+         "policy": case_policy, "cannot-start": case_cannot_start, "crisp": case_crisp,
+         "touch": case_touch}
 # Cases that get the page's folder rather than an address.
 FOLDER_CASES = {"console", "file", "policy", "cannot-start"}
+TOUCH_CASES = {"touch"}
 VARIANTS = {"no-canvas": NO_2D_CONTEXT, "wake-lock": FAKE_WAKE_LOCK}
 WINDOWS = {"fit": (1366, 768)}
+# Headless Chromium has no pointer of its own (hover: none); the visitor has a mouse, as a
+# desktop's browser says: a fine pointer that hovers.
+MOUSE = ("--blink-settings=primaryPointerType=4,availablePointerTypes=4,primaryHoverType=2,"
+         "availableHoverTypes=2")
 # The browser's frames unthrottled, so that the display's rate stands apart from 60.
 UNTHROTTLED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
 
@@ -577,6 +802,8 @@ def main():
     variants = {"/%s.html" % name: ("index.html", script) for name, script in VARIANTS.items()}
     width, height = WINDOWS.get(case, (1920, 1200))
     extra = UNTHROTTLED if case == "pace" else []
+    if case not in TOUCH_CASES:
+        extra = extra + [MOUSE]
     with serve(page_dir, variants) as base, Browser(width, height, extra) as browser:
         if case in FOLDER_CASES:
             CASES[case](browser, page_dir)

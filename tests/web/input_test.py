@@ -112,7 +112,7 @@ def case_keys(probe):
     probe.step(press("7"), ["down 55", "text 7", "up 55"])
     probe.step(press("\u00e9"), ["text \u00e9"] + probe_key_lines("\u00e9"))
     probe.step(press(" "), ["down 32", "text  ", "up 32"])
-    probe.step(press("\ue004"), ["down 9", "up 9"])  # Tab stays in the page
+    probe.step(press("\ue004"), ["down 9", "up 9"])  # Tab reaches the program, and moves the focus
     # The release may come in the same frame, before the program ends.
     probe.step(press(ESCAPE), ["down 27", "escape"], optional=["up 27"])
     probe.ended()
