@@ -1,6 +1,7 @@
 // The window messages that carry input, as both DirectDraw presenters' window procedures see
 // them, turned into the input state.
 
+#include "present/input.h"
 #include "present/input_state.h"
 
 namespace {
@@ -38,18 +39,51 @@ uint32_t character(WPARAM wparam) {
 #endif
 }
 
+constexpr LPARAM kExtended = LPARAM{1} << 24, kWasDown = LPARAM{1} << 30;
+constexpr int32_t kPrintScreen = 0x2C;
+
+// The key a key message is for. Windows gives the keypad's keys, with Num Lock off, the codes of
+// the navigation keys they double as, told apart from those only by the extended flag: they
+// are the keypad's here whatever Num Lock says, as on the other presenters.
+int32_t key_of(WPARAM wparam, LPARAM lparam) {
+  const auto key = static_cast<int32_t>(wparam & 0xFF);
+#if defined(_WIN32)
+  if ((lparam & kExtended) == 0) {
+    struct KeypadKey {
+      int32_t navigation, keypad;
+    };
+    static constexpr KeypadKey kKeypad[] = {
+        {VK_INSERT, VK_NUMPAD0}, {VK_END, VK_NUMPAD1},    {VK_DOWN, VK_NUMPAD2},
+        {VK_NEXT, VK_NUMPAD3},   {VK_LEFT, VK_NUMPAD4},   {VK_CLEAR, VK_NUMPAD5},
+        {VK_RIGHT, VK_NUMPAD6},  {VK_HOME, VK_NUMPAD7},   {VK_UP, VK_NUMPAD8},
+        {VK_PRIOR, VK_NUMPAD9},  {VK_DELETE, VK_DECIMAL},
+    };
+    for (const KeypadKey &k : kKeypad) {
+      if (k.navigation == key) return k.keypad;
+    }
+  }
+#else
+  (void)lparam;
+#endif
+  return key;
+}
+
 }  // namespace
 
 void input_observe(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool stretched) {
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      input_key(static_cast<int32_t>(wparam & 0xFF), true);
+      input_key(key_of(wparam, lparam), true, (lparam & kWasDown) != 0);
       break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-      input_key(static_cast<int32_t>(wparam & 0xFF), false);
+    case WM_SYSKEYUP: {
+      const int32_t key = key_of(wparam, lparam);
+      // Windows keeps Print Screen's press to itself: its release alone comes, and is both.
+      if (key == kPrintScreen && screen_key_held(key) == 0) input_key(key, true, false);
+      input_key(key, false, false);
       break;
+    }
     case WM_CHAR:
       input_char(character(wparam));
       break;
