@@ -4,6 +4,26 @@
 #include "present/input.h"
 #include "present/input_state.h"
 
+#if defined(_WIN32)
+// The names of present/input.h are the system's own codes.
+static_assert(SCREEN_KEY_PAUSE == VK_PAUSE && SCREEN_KEY_CAPS_LOCK == VK_CAPITAL &&
+              SCREEN_KEY_PRINT_SCREEN == VK_SNAPSHOT && SCREEN_KEY_LEFT_WINDOWS == VK_LWIN &&
+              SCREEN_KEY_RIGHT_WINDOWS == VK_RWIN && SCREEN_KEY_MENU == VK_APPS &&
+              SCREEN_KEY_NUMPAD_0 == VK_NUMPAD0 && SCREEN_KEY_NUMPAD_9 == VK_NUMPAD9 &&
+              SCREEN_KEY_NUMPAD_MULTIPLY == VK_MULTIPLY && SCREEN_KEY_NUMPAD_ADD == VK_ADD &&
+              SCREEN_KEY_NUMPAD_SEPARATOR == VK_SEPARATOR &&
+              SCREEN_KEY_NUMPAD_SUBTRACT == VK_SUBTRACT &&
+              SCREEN_KEY_NUMPAD_DECIMAL == VK_DECIMAL && SCREEN_KEY_NUMPAD_DIVIDE == VK_DIVIDE &&
+              SCREEN_KEY_NUM_LOCK == VK_NUMLOCK && SCREEN_KEY_SCROLL_LOCK == VK_SCROLL);
+static_assert(SCREEN_KEY_OEM_1 == VK_OEM_1 && SCREEN_KEY_OEM_PLUS == VK_OEM_PLUS &&
+              SCREEN_KEY_OEM_COMMA == VK_OEM_COMMA && SCREEN_KEY_OEM_MINUS == VK_OEM_MINUS &&
+              SCREEN_KEY_OEM_PERIOD == VK_OEM_PERIOD && SCREEN_KEY_OEM_2 == VK_OEM_2 &&
+              SCREEN_KEY_OEM_3 == VK_OEM_3 && SCREEN_KEY_OEM_4 == VK_OEM_4 &&
+              SCREEN_KEY_OEM_5 == VK_OEM_5 && SCREEN_KEY_OEM_6 == VK_OEM_6 &&
+              SCREEN_KEY_OEM_7 == VK_OEM_7 && SCREEN_KEY_OEM_8 == VK_OEM_8 &&
+              SCREEN_KEY_OEM_102 == VK_OEM_102);
+#endif
+
 namespace {
 
 // The signed 16-bit halves of a mouse message's lParam.
@@ -39,7 +59,7 @@ uint32_t character(WPARAM wparam) {
 #endif
 }
 
-constexpr LPARAM kExtended = LPARAM{1} << 24, kWasDown = LPARAM{1} << 30;
+constexpr LPARAM kWasDown = LPARAM{1} << 30;
 constexpr int32_t kPrintScreen = 0x2C;
 
 // The key a key message is for. Windows gives the keypad's keys, with Num Lock off, the codes of
@@ -48,6 +68,7 @@ constexpr int32_t kPrintScreen = 0x2C;
 int32_t key_of(WPARAM wparam, LPARAM lparam) {
   const auto key = static_cast<int32_t>(wparam & 0xFF);
 #if defined(_WIN32)
+  constexpr LPARAM kExtended = LPARAM{1} << 24;
   if ((lparam & kExtended) == 0) {
     struct KeypadKey {
       int32_t navigation, keypad;

@@ -125,12 +125,12 @@ WPARAM virtual_key(const SDL_Keysym &key) {
   for (const KeyPlace &k : kKeys) {
     if (k.place == key.scancode) return k.virtual_key;
   }
-  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
-    for (const KeyMeaning &k : kPunctuation) {
-      if (k.key == key.sym) return k.virtual_key;
-    }
+  if (key.scancode < SDL_SCANCODE_A || key.scancode > SDL_SCANCODE_Z) return 0;
+  for (const KeyMeaning &k : kPunctuation) {
+    if (k.key == key.sym) return k.virtual_key;
   }
-  return 0;
+  // A layout without Latin letters (Cyrillic): the place's letter, as Windows has it.
+  return static_cast<WPARAM>('A' + (key.scancode - SDL_SCANCODE_A));
 }
 
 // The keys this driver has reported down, so that what the chooser swallows can be let go.

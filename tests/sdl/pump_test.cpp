@@ -166,7 +166,7 @@ constexpr KeyCase kKeyboard[] = {
     {SDL_SCANCODE_P, 'P'},
     {SDL_SCANCODE_LEFTBRACKET, 0xDB},
     {SDL_SCANCODE_RIGHTBRACKET, 0xDD},
-    // Caps Lock A to L ; ' and the ISO key beside Return, Return
+    // Caps Lock A to L ; ' and the key beside Return (the US layout's backslash), Return
     {SDL_SCANCODE_CAPSLOCK, 0x14},
     {SDL_SCANCODE_A, 'A'},
     {SDL_SCANCODE_S, 'S'},
@@ -179,7 +179,7 @@ constexpr KeyCase kKeyboard[] = {
     {SDL_SCANCODE_L, 'L'},
     {SDL_SCANCODE_SEMICOLON, 0xBA},
     {SDL_SCANCODE_APOSTROPHE, 0xDE},
-    {SDL_SCANCODE_NONUSHASH, 0xDC},
+    {SDL_SCANCODE_BACKSLASH, 0xDC},
     {SDL_SCANCODE_RETURN, 0x0D},
     // Shift, the ISO key beside it, Z to M , . / Shift
     {SDL_SCANCODE_LSHIFT, 0x10},
@@ -248,19 +248,20 @@ TEST_F(Pump, EveryKeyOfTheKeyboardIsItsVirtualKey) {
 }
 
 // Letters are the layout's: French AZERTY has M where the US layout has ';', and ',' where it
-// has M. The other keys stay where they are, named by their place.
+// has M; a Cyrillic layout's letters are their places' Latin ones. The other keys stay where they
+// are, named by their place.
 TEST_F(Pump, LettersFollowTheLayoutAndTheOtherKeysTheirPlace) {
   push_key(SDL_SCANCODE_SEMICOLON, true, SDLK_m);
   push_key(SDL_SCANCODE_Q, true, SDLK_a);
-  push_key(SDL_SCANCODE_1, true, SDLK_AMPERSAND);
   push_key(SDL_SCANCODE_M, true, SDLK_COMMA);
-  push_key(SDL_SCANCODE_KP_7, true, SDLK_KP_7);
-  push_key(static_cast<SDL_Scancode>(SDL_SCANCODE_F24 + 1), true, SDLK_UNKNOWN);  // nothing
-  const std::vector<Seen> expected = {{WM_KEYDOWN, 'M'},
-                                      {WM_KEYDOWN, 'A'},
-                                      {WM_KEYDOWN, '1'},
-                                      {WM_KEYDOWN, 0xBC},
-                                      {WM_KEYDOWN, 0x67}};
+  push_key(SDL_SCANCODE_F, true, 0x0430);
+  push_key(SDL_SCANCODE_1, true, SDLK_AMPERSAND);
+  push_key(SDL_SCANCODE_KP_7, true, SDLK_HOME);
+  push_key(SDL_SCANCODE_NONUSHASH, true, SDLK_HASH);  // where SDL tells it from backslash
+  push_key(SDL_SCANCODE_F13, true, SDLK_F13);         // no key of a PC keyboard: nothing
+  const std::vector<Seen> expected = {{WM_KEYDOWN, 'M'}, {WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 0xBC},
+                                      {WM_KEYDOWN, 'F'}, {WM_KEYDOWN, '1'}, {WM_KEYDOWN, 0x67},
+                                      {WM_KEYDOWN, 0xDC}};
   EXPECT_EQ(drain_keys(), expected);
 }
 
