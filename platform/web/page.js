@@ -83,7 +83,8 @@ mergeInto(LibraryManager.library, {
     // release is for the key its press was, whatever Shift has made of the character since.
     postKey: function(event, down) {
       var place = event.code || event.keyCode;
-      var vk = down || !tw.keysDown.hasOwnProperty(place) ? tw.virtualKey(event) : tw.keysDown[place];
+      var held = !down && tw.keysDown.hasOwnProperty(place);
+      var vk = held ? tw.keysDown[place] : tw.virtualKey(event);
       if (down) tw.keysDown[place] = vk; else delete tw.keysDown[place];
       var system = event.altKey || vk === 0x12 || vk === 0x79;
       var lparam = 1 | (event.altKey ? 1 << 29 : 0) | (down && event.repeat ? 1 << 30 : 0) |
