@@ -16,7 +16,7 @@ constexpr int32_t kWheelNotch = 120;
 
 // What one flip reports, or gathers for the next.
 struct Edges {
-  bool pressed[kSlots], released[kSlots];
+  bool pressed[kSlots], released[kSlots], repeated[kKeys];
   char text[kTextBytes];
   int32_t text_length;
   int32_t wheel_notches;
@@ -133,8 +133,11 @@ void input_publish() {
   state.y = frame_coordinate(state.client_y, state.frame_height, state.client_height);
 }
 
-void input_key(int32_t key, bool down) {
-  if (key_in_range(key)) input_slot(key, down);
+void input_key(int32_t key, bool down, bool repeat) {
+  if (!key_in_range(key)) return;
+  // A repeat of a key not seen down (held as the window got the focus) is its press instead.
+  if (down && repeat && state.held[key]) state.gathering.repeated[key] = true;
+  input_slot(key, down);
 }
 
 void input_char(uint32_t unit) {
@@ -217,6 +220,10 @@ int32_t screen_key_pressed(int32_t key) {
 
 int32_t screen_key_released(int32_t key) {
   return slot_state(key_slot(key), state.reported.released);
+}
+
+int32_t screen_key_repeated(int32_t key) {
+  return key_in_range(key) && state.reported.repeated[key] ? 1 : 0;
 }
 
 const char *screen_text(void) {

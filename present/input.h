@@ -10,9 +10,12 @@
 extern "C" {
 #endif
 
-// Keys are Windows' virtual-key codes, 0 to 255: letters and digits by their upper-case ASCII
-// code ('A', '7'), the others by these names. Shift, Ctrl and Alt are one key each, left and
-// right alike.
+// Keys are Windows' virtual-key codes, 0 to 255, the same on every presenter: letters and digits
+// by their upper-case ASCII code ('A', '7'), the others by these names. Shift, Ctrl and Alt are
+// one key each, left and right alike; the Windows keys are two. Letters follow the keyboard's
+// layout; punctuation is named by the key's place, as Windows names it on the US layout (the
+// character in each comment). The keypad's keys are the keypad's whatever Num Lock says; its
+// Enter is Return.
 enum {
   SCREEN_KEY_BACKSPACE = 0x08,
   SCREEN_KEY_TAB = 0x09,
@@ -20,6 +23,8 @@ enum {
   SCREEN_KEY_SHIFT = 0x10,
   SCREEN_KEY_CTRL = 0x11,
   SCREEN_KEY_ALT = 0x12,
+  SCREEN_KEY_PAUSE = 0x13,
+  SCREEN_KEY_CAPS_LOCK = 0x14,
   SCREEN_KEY_ESCAPE = 0x1B,
   SCREEN_KEY_SPACE = 0x20,
   SCREEN_KEY_PAGE_UP = 0x21,
@@ -30,10 +35,37 @@ enum {
   SCREEN_KEY_UP = 0x26,
   SCREEN_KEY_RIGHT = 0x27,
   SCREEN_KEY_DOWN = 0x28,
+  SCREEN_KEY_PRINT_SCREEN = 0x2C,  // VK_SNAPSHOT
   SCREEN_KEY_INSERT = 0x2D,
   SCREEN_KEY_DELETE = 0x2E,
+  SCREEN_KEY_LEFT_WINDOWS = 0x5B,   // VK_LWIN
+  SCREEN_KEY_RIGHT_WINDOWS = 0x5C,  // VK_RWIN
+  SCREEN_KEY_MENU = 0x5D,           // VK_APPS, the menu key (Windows' VK_MENU is Alt)
+  SCREEN_KEY_NUMPAD_0 = 0x60,       // the keypad's 0 to 9 follow one another
+  SCREEN_KEY_NUMPAD_9 = 0x69,
+  SCREEN_KEY_NUMPAD_MULTIPLY = 0x6A,
+  SCREEN_KEY_NUMPAD_ADD = 0x6B,
+  SCREEN_KEY_NUMPAD_SEPARATOR = 0x6C,  // on keypads that have one (Brazilian)
+  SCREEN_KEY_NUMPAD_SUBTRACT = 0x6D,
+  SCREEN_KEY_NUMPAD_DECIMAL = 0x6E,
+  SCREEN_KEY_NUMPAD_DIVIDE = 0x6F,
   SCREEN_KEY_F1 = 0x70,  // F1 to F12 follow one another: SCREEN_KEY_F1 + n - 1 is Fn
   SCREEN_KEY_F12 = 0x7B,
+  SCREEN_KEY_NUM_LOCK = 0x90,
+  SCREEN_KEY_SCROLL_LOCK = 0x91,
+  SCREEN_KEY_OEM_1 = 0xBA,       // ;
+  SCREEN_KEY_OEM_PLUS = 0xBB,    // =
+  SCREEN_KEY_OEM_COMMA = 0xBC,   // ,
+  SCREEN_KEY_OEM_MINUS = 0xBD,   // -
+  SCREEN_KEY_OEM_PERIOD = 0xBE,  // .
+  SCREEN_KEY_OEM_2 = 0xBF,       // /
+  SCREEN_KEY_OEM_3 = 0xC0,       // `
+  SCREEN_KEY_OEM_4 = 0xDB,       // [
+  SCREEN_KEY_OEM_5 = 0xDC,       // \ (and the ISO key beside Return)
+  SCREEN_KEY_OEM_6 = 0xDD,       // ]
+  SCREEN_KEY_OEM_7 = 0xDE,       // '
+  SCREEN_KEY_OEM_8 = 0xDF,       // none on the US layout; Windows gives it on some others
+  SCREEN_KEY_OEM_102 = 0xE2,     // the ISO key right of the left Shift
 };
 
 enum {
@@ -48,6 +80,9 @@ enum {
 int32_t screen_key_held(int32_t key);
 int32_t screen_key_pressed(int32_t key);
 int32_t screen_key_released(int32_t key);
+// 1 when the key, held down, repeated at least once during the last flip (the desktop's own
+// repeat, at its own rate), as a text field repeats Backspace; 0 for a key outside 0 to 255.
+int32_t screen_key_repeated(int32_t key);
 
 // The characters typed during the last flip, UTF-8, NUL-terminated; "" when none. Control
 // characters (Return, Tab, Backspace, Escape) are keys only. Holds up to 255 bytes a flip; what

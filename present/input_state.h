@@ -16,8 +16,9 @@ void input_set_client(int32_t width, int32_t height);
 // What happened since the last publication becomes what the queries report.
 void input_publish();
 
-// Records a key, a character, a button, the pointer, the wheel or a change of activity.
-void input_key(int32_t key, bool down);
+// Records a key (repeat: a press of a key already down, the desktop's auto-repeat), a character, a
+// button, the pointer, the wheel or a change of activity.
+void input_key(int32_t key, bool down, bool repeat);
 void input_char(uint32_t utf16_unit);
 void input_button(int32_t button, bool down);
 void input_pointer(int32_t client_x, int32_t client_y);

@@ -14,34 +14,123 @@ constexpr WPARAM kSysCommandRestore = 0xF120;
 // The most messages one event posts: a text event's 31 bytes as 31 UTF-16 units.
 constexpr int32_t kMostPostsPerEvent = 32;
 
-struct KeyName {
+// The keys by their place on the keyboard, one row a key, named as Windows names that place on
+// the US layout; the letters are the layout's own (below). Both Shifts, Ctrls and Alts are one
+// key each, as WM_KEYDOWN has them; the keypad is the keypad's whatever Num Lock says.
+struct KeyPlace {
+  SDL_Scancode place;
+  WPARAM virtual_key;
+};
+
+constexpr KeyPlace kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    {SDL_SCANCODE_F1, VK_F1},
+    {SDL_SCANCODE_F2, VK_F1 + 1},
+    {SDL_SCANCODE_F3, VK_F1 + 2},
+    {SDL_SCANCODE_F4, VK_F1 + 3},
+    {SDL_SCANCODE_F5, VK_F1 + 4},
+    {SDL_SCANCODE_F6, VK_F1 + 5},
+    {SDL_SCANCODE_F7, VK_F1 + 6},
+    {SDL_SCANCODE_F8, VK_F1 + 7},
+    {SDL_SCANCODE_F9, VK_F1 + 8},
+    {SDL_SCANCODE_F10, VK_F1 + 9},
+    {SDL_SCANCODE_F11, VK_F1 + 10},
+    {SDL_SCANCODE_F12, VK_F1 + 11},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT},
+    {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3},
+    {SDL_SCANCODE_1, '1'},
+    {SDL_SCANCODE_2, '2'},
+    {SDL_SCANCODE_3, '3'},
+    {SDL_SCANCODE_4, '4'},
+    {SDL_SCANCODE_5, '5'},
+    {SDL_SCANCODE_6, '6'},
+    {SDL_SCANCODE_7, '7'},
+    {SDL_SCANCODE_8, '8'},
+    {SDL_SCANCODE_9, '9'},
+    {SDL_SCANCODE_0, '0'},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK},
+    {SDL_SCANCODE_TAB, VK_TAB},
+    {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
+    {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_NONUSHASH, VK_OEM_5},  // the ISO key beside Return, where SDL tells it apart
+    {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+    {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+    {SDL_SCANCODE_RETURN, VK_RETURN},
+    {SDL_SCANCODE_LSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+    {SDL_SCANCODE_SLASH, VK_OEM_2},
+    {SDL_SCANCODE_RSHIFT, VK_SHIFT},
+    {SDL_SCANCODE_LCTRL, VK_CONTROL},
+    {SDL_SCANCODE_LGUI, VK_LWIN},
+    {SDL_SCANCODE_LALT, VK_MENU},
+    {SDL_SCANCODE_SPACE, VK_SPACE},
+    {SDL_SCANCODE_RALT, VK_MENU},
+    {SDL_SCANCODE_RGUI, VK_RWIN},
+    {SDL_SCANCODE_APPLICATION, VK_APPS},
+    {SDL_SCANCODE_RCTRL, VK_CONTROL},
+    {SDL_SCANCODE_INSERT, VK_INSERT},
+    {SDL_SCANCODE_HOME, VK_HOME},
+    {SDL_SCANCODE_PAGEUP, VK_PRIOR},
+    {SDL_SCANCODE_DELETE, VK_DELETE},
+    {SDL_SCANCODE_END, VK_END},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
+    {SDL_SCANCODE_LEFT, VK_LEFT},
+    {SDL_SCANCODE_UP, VK_UP},
+    {SDL_SCANCODE_RIGHT, VK_RIGHT},
+    {SDL_SCANCODE_DOWN, VK_DOWN},
+    {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT},
+    {SDL_SCANCODE_KP_7, VK_NUMPAD0 + 7},
+    {SDL_SCANCODE_KP_8, VK_NUMPAD0 + 8},
+    {SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9},
+    {SDL_SCANCODE_KP_PLUS, VK_ADD},
+    {SDL_SCANCODE_KP_4, VK_NUMPAD0 + 4},
+    {SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5},
+    {SDL_SCANCODE_KP_6, VK_NUMPAD0 + 6},
+    {SDL_SCANCODE_KP_1, VK_NUMPAD0 + 1},
+    {SDL_SCANCODE_KP_2, VK_NUMPAD0 + 2},
+    {SDL_SCANCODE_KP_3, VK_NUMPAD0 + 3},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN},
+    {SDL_SCANCODE_KP_0, VK_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
+    {SDL_SCANCODE_KP_COMMA, VK_SEPARATOR},  // the Brazilian keypad's
+};
+
+// Where a layout puts punctuation on a letter's place (French AZERTY's ',' where the US layout
+// has M), the key is that punctuation's, as Windows names it.
+struct KeyMeaning {
   SDL_Keycode key;
   WPARAM virtual_key;
 };
 
-// The keys that have a virtual-key code of their own; letters and digits follow their ASCII.
-constexpr KeyName kKeys[] = {
-    {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN},
-    {SDLK_SPACE, VK_SPACE},   {SDLK_TAB, VK_TAB},       {SDLK_BACKSPACE, VK_BACK},
-    {SDLK_LEFT, VK_LEFT},     {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},
-    {SDLK_DOWN, VK_DOWN},     {SDLK_PAGEUP, VK_PRIOR},  {SDLK_PAGEDOWN, VK_NEXT},
-    {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},       {SDLK_INSERT, VK_INSERT},
-    {SDLK_DELETE, VK_DELETE}, {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},
-    {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},
-    {SDLK_RALT, VK_MENU},     {SDLK_F1, VK_F1},         {SDLK_F2, VK_F1 + 1},
-    {SDLK_F3, VK_F1 + 2},     {SDLK_F4, VK_F1 + 3},     {SDLK_F5, VK_F1 + 4},
-    {SDLK_F6, VK_F1 + 5},     {SDLK_F7, VK_F1 + 6},     {SDLK_F8, VK_F1 + 7},
-    {SDLK_F9, VK_F1 + 8},     {SDLK_F10, VK_F1 + 9},    {SDLK_F11, VK_F1 + 10},
-    {SDLK_F12, VK_F1 + 11},
+constexpr KeyMeaning kPunctuation[] = {
+    {SDLK_SEMICOLON, VK_OEM_1},    {SDLK_EQUALS, VK_OEM_PLUS},   {SDLK_COMMA, VK_OEM_COMMA},
+    {SDLK_MINUS, VK_OEM_MINUS},    {SDLK_PERIOD, VK_OEM_PERIOD}, {SDLK_SLASH, VK_OEM_2},
+    {SDLK_BACKQUOTE, VK_OEM_3},    {SDLK_LEFTBRACKET, VK_OEM_4}, {SDLK_BACKSLASH, VK_OEM_5},
+    {SDLK_RIGHTBRACKET, VK_OEM_6}, {SDLK_QUOTE, VK_OEM_7},
 };
 
-WPARAM virtual_key(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>('0' + (key - SDLK_0));
-  for (const KeyName &name : kKeys) {
-    if (name.key == key) return name.virtual_key;
+WPARAM virtual_key(const SDL_Keysym &key) {
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<WPARAM>('A' + (key.sym - SDLK_a));
+  for (const KeyPlace &k : kKeys) {
+    if (k.place == key.scancode) return k.virtual_key;
   }
-  return 0;
+  if (key.scancode < SDL_SCANCODE_A || key.scancode > SDL_SCANCODE_Z) return 0;
+  for (const KeyMeaning &k : kPunctuation) {
+    if (k.key == key.sym) return k.virtual_key;
+  }
+  // A layout without Latin letters (Cyrillic): the place's letter, as Windows has it.
+  return static_cast<WPARAM>('A' + (key.scancode - SDL_SCANCODE_A));
 }
 
 // The keys this driver has reported down, so that what the chooser swallows can be let go.
@@ -94,7 +183,7 @@ void offer_menu(Window *window) {
 
 void key(const SDL_KeyboardEvent &event, bool down) {
   Window *window = input_window(event.windowID);
-  const WPARAM vk = virtual_key(event.keysym.sym);
+  const WPARAM vk = virtual_key(event.keysym);
   if (vk == 0) return;
   // With Alt held, and for Alt and F10 themselves, keys are system keys, as Windows sends them.
   const bool alt = (event.keysym.mod & KMOD_ALT) != 0;

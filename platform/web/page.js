@@ -44,9 +44,54 @@ mergeInto(LibraryManager.library, {
       return ((y & 0xFFFF) << 16) | (x & 0xFFFF);
     },
 
-    // A key as Windows sends it: with Alt held, and Alt and F10 themselves, a system key.
+    // The virtual key of each key's place (KeyboardEvent.code), as Windows names that place on
+    // the US layout; the letters are the layout's own (virtualKey).
+    keyPlaces: {
+      Escape: 0x1B, F1: 0x70, F2: 0x71, F3: 0x72, F4: 0x73, F5: 0x74, F6: 0x75, F7: 0x76,
+      F8: 0x77, F9: 0x78, F10: 0x79, F11: 0x7A, F12: 0x7B,
+      PrintScreen: 0x2C, ScrollLock: 0x91, Pause: 0x13,
+      Backquote: 0xC0, Digit1: 0x31, Digit2: 0x32, Digit3: 0x33, Digit4: 0x34, Digit5: 0x35,
+      Digit6: 0x36, Digit7: 0x37, Digit8: 0x38, Digit9: 0x39, Digit0: 0x30, Minus: 0xBD,
+      Equal: 0xBB, Backspace: 0x08,
+      Tab: 0x09, BracketLeft: 0xDB, BracketRight: 0xDD, Backslash: 0xDC,
+      CapsLock: 0x14, Semicolon: 0xBA, Quote: 0xDE, Enter: 0x0D,
+      ShiftLeft: 0x10, IntlBackslash: 0xE2, Comma: 0xBC, Period: 0xBE, Slash: 0xBF,
+      ShiftRight: 0x10,
+      ControlLeft: 0x11, MetaLeft: 0x5B, OSLeft: 0x5B, AltLeft: 0x12, Space: 0x20,
+      AltRight: 0x12, MetaRight: 0x5C, OSRight: 0x5C, ContextMenu: 0x5D, ControlRight: 0x11,
+      Insert: 0x2D, Home: 0x24, PageUp: 0x21, Delete: 0x2E, End: 0x23, PageDown: 0x22,
+      ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28,
+      NumLock: 0x90, NumpadDivide: 0x6F, NumpadMultiply: 0x6A, NumpadSubtract: 0x6D,
+      Numpad7: 0x67, Numpad8: 0x68, Numpad9: 0x69, NumpadAdd: 0x6B,
+      Numpad4: 0x64, Numpad5: 0x65, Numpad6: 0x66,
+      Numpad1: 0x61, Numpad2: 0x62, Numpad3: 0x63, NumpadEnter: 0x0D,
+      Numpad0: 0x60, NumpadDecimal: 0x6E, NumpadComma: 0x6C
+    },
+    // Punctuation a layout puts on a letter's place (AZERTY's ',' where the US layout has M),
+    // by its character's code: ; = , - . / ` [ \ ] '
+    keyPunctuation: {59: 0xBA, 61: 0xBB, 44: 0xBC, 45: 0xBD, 46: 0xBE, 47: 0xBF, 96: 0xC0,
+                     91: 0xDB, 92: 0xDC, 93: 0xDD, 39: 0xDE},
+    keysDown: {},  // the virtual key each place held went down as
+
+    // The key an event is for: a letter's place is the layout's letter there (or its
+    // punctuation), any other place its own; the browser's keyCode where the place is unknown.
+    virtualKey: function(event) {
+      var code = event.code || '';
+      if (/^Key[A-Z]$/.test(code)) {
+        if (/^[a-zA-Z]$/.test(event.key)) return event.key.toUpperCase().charCodeAt(0);
+        return (event.key.length === 1 && tw.keyPunctuation[event.key.charCodeAt(0)]) ||
+               code.charCodeAt(3);
+      }
+      return tw.keyPlaces.hasOwnProperty(code) ? tw.keyPlaces[code] : event.keyCode & 0xFF;
+    },
+
+    // A key as Windows sends it: with Alt held, and Alt and F10 themselves, a system key. A
+    // release is for the key its press was, whatever Shift has made of the character since.
     postKey: function(event, down) {
-      var vk = event.keyCode;
+      var place = event.code || event.keyCode;
+      var held = !down && tw.keysDown.hasOwnProperty(place);
+      var vk = held ? tw.keysDown[place] : tw.virtualKey(event);
+      if (down) tw.keysDown[place] = vk; else delete tw.keysDown[place];
       var system = event.altKey || vk === 0x12 || vk === 0x79;
       var lparam = 1 | (event.altKey ? 1 << 29 : 0) | (down && event.repeat ? 1 << 30 : 0) |
                    (down ? 0 : (1 << 30) | (1 << 31));
@@ -552,9 +597,14 @@ mergeInto(LibraryManager.library, {
     });
     canvas.addEventListener('wheel', function(event) {
       event.preventDefault();
-      // A notch is WHEEL_DELTA (120); the page's is 100 pixels, 3 lines or a page.
-      var scale = event.deltaMode === 0 ? 1.2 : event.deltaMode === 1 ? 40 : 120;
-      var turn = Math.round(-event.deltaY * scale);
+      // A notch is WHEEL_DELTA (120). The browsers count a mouse wheel's notches in that unit
+      // (wheelDeltaY) whatever they scroll by; otherwise a notch is 100 pixels, 3 lines or a
+      // page.
+      var turn = event.wheelDeltaY;
+      if (!turn) {
+        var scale = event.deltaMode === 0 ? 1.2 : event.deltaMode === 1 ? 40 : 120;
+        turn = Math.round(-event.deltaY * scale);
+      }
       tw.post(0x020A, ((turn & 0xFFFF) << 16) | tw.buttons, 0);  // WM_MOUSEWHEEL
     }, {passive: false});
     window.addEventListener('blur', function() { tw.post(0x001C, 0, 0); });  // WM_ACTIVATEAPP
@@ -571,6 +621,8 @@ mergeInto(LibraryManager.library, {
       // The keyboard's way to the menu: the menu key or Shift+F10, as on the desktop.
       if (!canvas.hidden && (event.key === 'ContextMenu' || (event.shiftKey && event.key === 'F10'))) {
         event.preventDefault();
+        // As on Windows, the menu key reaches the window before its menu opens.
+        if (event.key === 'ContextMenu') tw.postKey(event, true);
         var box = canvas.getBoundingClientRect();
         tw.showMenu(box.left + 8, box.top + 8, true);
         return;

@@ -69,8 +69,9 @@ int main(void) {
   screen_mouse(NULL, NULL);
   expect(x == 0 && y == 0, "the pointer is at (0, 0) before the open");
   expect(screen_key_held('A') == 0 && screen_key_pressed(SCREEN_KEY_F12) == 0 &&
-             screen_key_released(-1) == 0 && screen_button_held(SCREEN_BUTTON_MIDDLE) == 0,
-         "nothing is held, pressed or released before the open");
+             screen_key_released(-1) == 0 && screen_button_held(SCREEN_BUTTON_MIDDLE) == 0 &&
+             screen_key_repeated(SCREEN_KEY_OEM_102) == 0,
+         "nothing is held, pressed, released or repeated before the open");
   expect(screen_text()[0] == '\0' && screen_wheel() == 0, "nothing typed or turned");
   screen_set_close_reported(1);
   expect(screen_close_requested() == 0, "no close asked for yet");

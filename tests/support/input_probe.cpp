@@ -1,8 +1,8 @@
 // A program that says exactly what input it was given, for the end-to-end tests on a real
 // desktop, under Wine and in the page. After each flip it prints one line for each thing that
-// happened: "down K" and "up K" (virtual keys, in decimal), "text UTF-8", "move X Y" (frame
-// pixels), "press B X Y" and "release B X Y", "wheel N", "active A", "client W H". F1 and F2 ask
-// for zoom 1 and 2. Escape and the window's close are its own: it prints "escape" or "close",
+// happened: "down K", "up K" and "repeat K" (virtual keys, in decimal), "text UTF-8", "move X Y"
+// (frame pixels), "press B X Y" and "release B X Y", "wheel N", "active A", "client W H". F1 and F2
+// ask for zoom 1 and 2. Escape and the window's close are its own: it prints "escape" or "close",
 // closes, writes everything it printed to the file named by its first argument, and returns 0.
 // With a second argument "own-sigterm" it handles SIGTERM itself: it prints "sigterm" and ends
 // with status 3 at the next flip.
@@ -73,6 +73,9 @@ int main(int argc, char **argv) {
     }
     for (int32_t key = 0; key < 256; ++key) {
       if (screen_key_released(key)) note("up %d\n", key);
+    }
+    for (int32_t key = 0; key < 256; ++key) {
+      if (screen_key_repeated(key)) note("repeat %d\n", key);
     }
     if (*screen_text() != '\0') note("text %s\n", screen_text());
     int32_t now_x = 0, now_y = 0;

@@ -2,7 +2,9 @@
 """The input a program gets in the page, in headless Chromium: a probe program (it prints each
 key, character, button, wheel turn and pointer position it is given) receives exactly what
 WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown smaller than its
-client area; with the close reported, Escape and the menu's Close return from main (status 0).
+client area; every key of the keyboard by its virtual key, and the wheel one notch a notch in
+every unit the browser scrolls by; with the close reported, Escape and the menu's Close return
+from main (status 0).
   input_test.py BUILD_DIR CASE      CASE: keys, pointer, close"""
 
 import os
@@ -61,9 +63,9 @@ class Probe:
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                       "actions": [move] + list(actions)})
 
-    def step(self, act, expected, optional=()):
+    def step(self, act, expected, optional=(), once=False):
         """Does act and expects exactly these input lines, in any order within the step (and
-        perhaps the optional ones)."""
+        perhaps the optional ones); once: each at least once, however the frames group them."""
         act()
         deadline = time.time() + 20
         got = []
@@ -76,6 +78,8 @@ class Probe:
         lines = self.lines()
         got = [l for l in lines[self.seen:] if about_input(l) and l not in optional]
         self.seen = len(lines)
+        if once:
+            got, expected = set(got), set(expected)
         assert sorted(got) == sorted(expected), "got %s, expected %s" % (got, expected)
 
     def wait_client(self, width, height):
@@ -113,10 +117,82 @@ def case_keys(probe):
     probe.step(press("\u00e9"), ["text \u00e9"] + probe_key_lines("\u00e9"))
     probe.step(press(" "), ["down 32", "text  ", "up 32"])
     probe.step(press("\ue004"), ["down 9", "up 9"])  # Tab reaches the program, and moves the focus
+    # Every key of the keyboard by its place, as the browser names it, with the US layout's
+    # character: each its virtual key. Sent by the page itself, since WebDriver's keyboard has no
+    # lock keys, Print Screen or Menu.
+    probe.step(lambda: probe.browser.run(DISPATCH, [[c, k] for c, k, _ in KEYBOARD]),
+               ["%s %d" % (edge, vk) for _, _, vk in KEYBOARD for edge in ("down", "up")],
+               optional=TYPED, once=True)
+    # The menu key reaches the program, then opens the menu; Escape closes it unseen.
+    probe.step(lambda: probe.browser.run(DISPATCH, [["ContextMenu", "ContextMenu"]]),
+               ["down 93", "up 93"])
+    probe.browser.run(DISPATCH, [["Escape", "Escape"]])
+    assert probe.browser.run("return document.getElementById('menu').hidden;"), "menu still open"
+    # A letter's place is the layout's letter, or punctuation where the layout has it there; a
+    # release is the key its press was.
+    probe.step(lambda: probe.browser.run(DISPATCH, [["KeyQ", "a"], ["KeyM", ",", "?"],
+                                                    ["KeyF", "\u0430"]]),
+               ["down 65", "up 65", "down 188", "up 188", "down 70", "up 70"], optional=TYPED)
+    # A mouse wheel's notches as the browsers count them (120 each), one notch a notch whatever
+    # the browser scrolls by: 53 or 110 pixels a notch, 3 lines, a page.
+    for mode, delta, notches in [(0, -53, 1), (0, 220, -2), (1, -3, 1), (2, -1, 1)]:
+        probe.step(lambda: probe.browser.run(WHEEL, mode, delta, notches * 120),
+                   ["wheel %d" % notches])
     # The release may come in the same frame, before the program ends.
     probe.step(press(ESCAPE), ["down 27", "escape"], optional=["up 27"])
     probe.ended()
     print("keys: letters, Shift, digits, a character beyond ASCII, Space, Tab; Escape ended it")
+
+
+# Each key: the browser's name of its place, the US layout's key value there, its virtual key.
+KEYBOARD = [
+    ("Escape", "Escape", 0x1B)] + [("F%d" % n, "F%d" % n, 0x6F + n) for n in range(1, 13)] + [
+    ("PrintScreen", "PrintScreen", 0x2C), ("ScrollLock", "ScrollLock", 0x91),
+    ("Pause", "Pause", 0x13), ("Backquote", "`", 0xC0)] + [
+    ("Digit%d" % n, str(n), 0x30 + n) for n in range(10)] + [
+    ("Minus", "-", 0xBD), ("Equal", "=", 0xBB), ("Backspace", "Backspace", 0x08),
+    ("Tab", "Tab", 0x09), ("BracketLeft", "[", 0xDB), ("BracketRight", "]", 0xDD),
+    ("Backslash", "\\", 0xDC), ("CapsLock", "CapsLock", 0x14), ("Semicolon", ";", 0xBA),
+    ("Quote", "'", 0xDE), ("Enter", "Enter", 0x0D), ("ShiftLeft", "Shift", 0x10),
+    ("IntlBackslash", "\\", 0xE2), ("Comma", ",", 0xBC), ("Period", ".", 0xBE),
+    ("Slash", "/", 0xBF), ("ShiftRight", "Shift", 0x10), ("ControlLeft", "Control", 0x11),
+    ("MetaLeft", "Meta", 0x5B), ("AltLeft", "Alt", 0x12), ("Space", " ", 0x20),
+    ("AltRight", "Alt", 0x12), ("MetaRight", "Meta", 0x5C), ("ControlRight", "Control", 0x11),
+    ("Insert", "Insert", 0x2D), ("Home", "Home", 0x24), ("PageUp", "PageUp", 0x21),
+    ("Delete", "Delete", 0x2E), ("End", "End", 0x23), ("PageDown", "PageDown", 0x22),
+    ("ArrowLeft", "ArrowLeft", 0x25), ("ArrowUp", "ArrowUp", 0x26),
+    ("ArrowRight", "ArrowRight", 0x27), ("ArrowDown", "ArrowDown", 0x28),
+    ("NumLock", "NumLock", 0x90), ("NumpadDivide", "/", 0x6F), ("NumpadMultiply", "*", 0x6A),
+    ("NumpadSubtract", "-", 0x6D), ("NumpadAdd", "+", 0x6B), ("NumpadEnter", "Enter", 0x0D),
+    ("NumpadDecimal", ".", 0x6E)] + [
+    ("Numpad%d" % n, str(n), 0x60 + n) for n in range(10)] + [
+    ("Key" + c, c.lower(), ord(c)) for c in "QWERTYUIOPASDFGHJKLZXCVBNM"]
+# Escape ends the probe, and the Menu key opens the menu: each comes on its own.
+KEYBOARD = KEYBOARD[1:]
+assert len(KEYBOARD) == 105 - 2
+
+
+class AnyText:
+    """What the keys type, left to the cases that are about text."""
+    def __contains__(self, line):
+        return line.startswith("text ")
+
+
+TYPED = AnyText()
+
+# Presses and releases each [code, key] in turn, as the browser would send them ([code, key,
+# key released]: Shift changed the character in between).
+DISPATCH = """arguments[0].forEach(function(k) {
+  ['keydown', 'keyup'].forEach(function(type) {
+    var key = type === 'keyup' && k[2] ? k[2] : k[1];
+    document.dispatchEvent(new KeyboardEvent(type, {code: k[0], key: key, bubbles: true,
+                                                    cancelable: true}));
+  });
+});"""
+# Turns the wheel over the canvas: deltaMode, deltaY, wheelDeltaY.
+WHEEL = """document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {
+  deltaMode: arguments[0], deltaY: arguments[1], wheelDeltaY: arguments[2], bubbles: true,
+  cancelable: true}));"""
 
 
 def probe_key_lines(character):

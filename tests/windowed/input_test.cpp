@@ -99,6 +99,46 @@ TEST_F(Input, KeysAreHeldPressedAndReleasedFlipByFlip) {
   }
 }
 
+// The desktop's repeats of a key held: repeated in the flips they come in, never pressed again;
+// a repeat of a key not seen down (held as the window got the focus) is its press.
+TEST_F(Input, AHeldKeySaysWhenItRepeats) {
+  open();
+  headless_post(WM_KEYDOWN, VK_BACK, 1);
+  flip();
+  EXPECT_EQ(screen_key_repeated(SCREEN_KEY_BACKSPACE), 0);
+  headless_post(WM_KEYDOWN, VK_BACK, 1 | kRepeat);
+  headless_post(WM_KEYDOWN, VK_BACK, 1 | kRepeat);
+  headless_post(WM_KEYDOWN, 'X', 1 | kRepeat);
+  flip();
+  EXPECT_EQ(screen_key_repeated(SCREEN_KEY_BACKSPACE), 1);
+  EXPECT_EQ(screen_key_pressed(SCREEN_KEY_BACKSPACE), 0);
+  expect_keys({{'X', 1, 1, 0}});
+  EXPECT_EQ(screen_key_repeated('X'), 0);
+  headless_post(WM_KEYUP, VK_BACK, 1 | kRepeat | static_cast<LPARAM>(uintptr_t{1} << 31));
+  flip();
+  EXPECT_EQ(screen_key_repeated(SCREEN_KEY_BACKSPACE), 0);
+  EXPECT_EQ(screen_key_released(SCREEN_KEY_BACKSPACE), 1);
+  for (const int32_t key : {-1, 256, INT32_MIN, INT32_MAX})
+    EXPECT_EQ(screen_key_repeated(key), 0);
+}
+
+// Windows keeps Print Screen's press for itself and sends its release alone: that is a press and
+// a release in one flip, and a press that does come is not doubled.
+TEST_F(Input, PrintScreensReleaseAloneIsItsPressToo) {
+  open();
+  headless_post(WM_KEYUP, VK_SNAPSHOT, 1);
+  flip();
+  expect_keys({{SCREEN_KEY_PRINT_SCREEN, 0, 1, 1}});
+  headless_post(WM_KEYDOWN, VK_SNAPSHOT, 1);
+  flip();
+  headless_post(WM_KEYUP, VK_SNAPSHOT, 1);
+  flip();
+  expect_keys({{SCREEN_KEY_PRINT_SCREEN, 0, 0, 1}});
+  headless_post(WM_KEYUP, 'P', 1);  // other keys let go unseen stay unseen
+  flip();
+  expect_keys({{'P', 0, 0, 0}});
+}
+
 TEST_F(Input, AWindowThatStopsBeingActiveLetsGoOfEverything) {
   open();
   EXPECT_EQ(screen_active(), 1);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xwindow/keyboard.h"
 #include "tests/xwindow/xsession.h"
 
 namespace {
@@ -144,6 +145,31 @@ TEST_F(InputX, KeysAndCharactersArriveExactly) {
   // The probe ends at the press: the release comes to no one.
   step({"key", "Escape"}, {"down 27", "escape"});
   expect_ended_with("escape");
+}
+
+// A key held repeats at the X server's rate (after 660 ms): repeats, one press. Then every key of
+// the keyboard in one go, each by its virtual key.
+TEST_F(InputX, EveryKeyArrivesByItsCodeAndAHeldKeySaysItRepeats) {
+  ASSERT_EQ(run({"xdotool", "keydown", "BackSpace"}, session_.display), 0);
+  sleep_ms(1200);
+  ASSERT_EQ(run({"xdotool", "keyup", "BackSpace"}, session_.display), 0);
+  sleep_ms(300);
+  const std::vector<std::string> printed = lines_of(output_);
+  std::vector<std::string> held;
+  for (size_t k = seen_; k < printed.size(); ++k) {
+    if (about_input(printed[k])) held.push_back(printed[k]);
+  }
+  seen_ = printed.size();
+  ASSERT_GE(held.size(), 3u);
+  EXPECT_EQ(held.front(), "down 8");
+  EXPECT_EQ(held.back(), "up 8");
+  for (size_t i = 1; i + 1 < held.size(); ++i)
+    EXPECT_EQ(held[i], "repeat 8");
+
+  ASSERT_TRUE(type_keyboard(session_));
+  expect_ended_with("escape");
+  const std::vector<std::string> all = lines_of(output_);
+  EXPECT_EQ(keyboard_difference({all.begin() + static_cast<long>(seen_), all.end()}), "");
 }
 
 TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xwindow/keyboard.h"
 #include "tests/xwindow/reference.h"
 #include "tests/xwindow/xsession.h"
 
@@ -309,6 +310,38 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
   expect_frames_change({0, kBar}, kWidth, kHeight - 2 * kBar);
   key("Escape");
   expect_exit_within(kEndMs, 0);
+}
+
+// Through weston the keys are the same as on X: SDL names them by the evdev codes weston passes
+// on, as it names X's key codes on X; a key held repeats.
+TEST_F(OnWayland, EveryKeyArrivesByItsCodeAndAHeldKeyRepeats) {
+  const std::string file = output_path("probe");
+  ASSERT_NO_FATAL_FAILURE(start(1024, 768, TW_INPUT_PROBE, {file}));
+  bool open = false;
+  for (int i = 0; i < kAppearMs / 20 && !open; ++i) {
+    open = output_of("demo").find("open\n") != std::string::npos;
+    if (!open) sleep_ms(20);
+  }
+  ASSERT_TRUE(open) << output_of("demo");
+  sleep_ms(500);  // weston gives the window its keyboard once it is shown
+  // SDL repeats a held key itself here, at the rate weston gives.
+  ASSERT_EQ(run({"xdotool", "keydown", "BackSpace"}, session_.display), 0);
+  sleep_ms(1200);
+  ASSERT_EQ(run({"xdotool", "keyup", "BackSpace"}, session_.display), 0);
+  ASSERT_TRUE(type_keyboard(session_));
+  int status = -1;
+  ASSERT_TRUE(wait_exit(demo_, kEndMs, status)) << "still running";
+  demo_ = -1;
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> printed;
+  std::ifstream written(file);
+  bool repeated = false;
+  for (std::string line; std::getline(written, line);) {
+    if (line == "repeat 8") repeated = true;
+    if (line != "repeat 8") printed.push_back(line);
+  }
+  EXPECT_TRUE(repeated);
+  EXPECT_EQ(keyboard_difference(printed), "");
 }
 
 // A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
