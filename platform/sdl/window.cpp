@@ -256,6 +256,7 @@ void window_show(Window &window) {
 }
 
 void window_destroy(Window &window) {
+  shown_give_back(native_window(window));
   SDL_DestroyWindow(native_window(window));
   window.native = nullptr;
 }
