@@ -149,6 +149,7 @@ const stand_in::Driver platform_driver = {
     .window_menu = window_menu,
     .cursor_show = cursor_show,
     .pump = pump,
+    .wait_for_events = wait_for_events,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = system_directory,

@@ -316,6 +316,15 @@ void pump() {
     translate(event);
 }
 
+// Long enough to take no processor time worth the name, short enough that a quit signal, which
+// wakes no wait of SDL's, is seen soon.
+constexpr int kMostEventWaitMs = 100;
+
+void wait_for_events() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || quit_signal_waiting()) return;
+  SDL_WaitEventTimeout(nullptr, kMostEventWaitMs);
+}
+
 void screen_size(int32_t *width, int32_t *height) {
   SDL_DisplayMode mode{};
   if (!video_ready() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return;

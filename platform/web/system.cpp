@@ -83,6 +83,7 @@ const stand_in::Driver platform_driver = {
     .window_menu = window_menu,
     .cursor_show = nullptr,
     .pump = pump,
+    .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = nullptr,
