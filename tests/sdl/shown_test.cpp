@@ -6,22 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/core/core.h"
+#include "tests/sdl/dummy_video.h"
 
 namespace {
 
 using DirectDrawCreateProc = HRESULT(WINAPI *)(GUID *, IDirectDraw **, IUnknown *);
 
 constexpr int kWidth = 64, kHeight = 48;
-
-LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcA(window, message, wparam, lparam);
-}
 
 uint32_t pattern(int x, int y) {
   return static_cast<uint32_t>(x * 0x010203 + y * 0x030201) & 0xFFFFFFu;
@@ -36,14 +32,7 @@ uint32_t pixel_at(const SDL_Surface *surface, int x, int y) {
 
 class Shown : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    WNDCLASSA window_class{};
-    window_class.lpfnWndProc = procedure;
-    window_class.lpszClassName = "shown";
-    ASSERT_NE(RegisterClassA(&window_class), 0);
-  }
+  static void SetUpTestSuite() { start_dummy_video("shown"); }
   void SetUp() override {
     window_ = CreateWindowExA(0, "shown", "shown", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
                               nullptr, nullptr, nullptr);
