@@ -247,6 +247,7 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int width
 BOOL WINAPI GetClientRect(HWND window, RECT *rect);
 BOOL WINAPI ClientToScreen(HWND window, POINT *point);
 BOOL WINAPI PeekMessageA(MSG *message, HWND window, UINT first, UINT last, UINT remove);
+BOOL WINAPI WaitMessage(void);
 BOOL WINAPI TranslateMessage(const MSG *message);
 LRESULT WINAPI DispatchMessageA(const MSG *message);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

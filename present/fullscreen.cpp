@@ -142,8 +142,10 @@ int32_t screen_flip(const uint32_t *pixels) {
   display_pump(p.window);
   if (pixels == nullptr) return 0;
 
+  // Nothing is shown while another program is active: the next message (the activation among
+  // them) is waited for, so that an idle program takes no processor time.
   if (p.active == 0) {
-    Sleep(1);
+    WaitMessage();
     return 1;
   }
 

@@ -30,8 +30,9 @@ int32_t screen_open(const char *title, int32_t width, int32_t height);
 // waiting window message first; Escape or closing the window runs screen_close there and ends the
 // process with status 0, so this call may never return. Reads exactly the frame's pixels during
 // the call only, never writes them and keeps no pointer. Returns 1 when the frame was converted
-// and handed to the display (or, fullscreen, skipped while the program is not active), 0 when the
-// display surface would not lock and the frame was dropped. The result asks for no reaction.
+// and handed to the display (or, fullscreen, skipped while the program is not active, after
+// waiting for the next window message), 0 when the display surface would not lock and the frame
+// was dropped. The result asks for no reaction.
 // With pixels NULL the messages are handled and nothing is shown: 0. Before a successful
 // screen_open, or after screen_close, it does nothing: 0. A program that answers the close itself
 // chooses so before screen_open (present/input.h): Escape and the close then return from here.

@@ -103,6 +103,9 @@ struct Driver {
   // --- Native events, turned into messages with stand_in::post before the queue is read.
   // Optional: a driver with no events of its own.
   void (*pump)();
+  // Optional: blocks until the display has an event for the pump, or a while has passed (a
+  // signal's close is seen then), for WaitMessage. Null: WaitMessage returns at once.
+  void (*wait_for_events)();
 
   // --- The screensaver setting: false when it cannot be read or set.
   bool (*screensaver_get)(BOOL *active);

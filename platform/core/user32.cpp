@@ -34,6 +34,7 @@ struct Session {
   int32_t class_count;
   Queued queue[kMaxQueued];
   int32_t queued;
+  bool posted_since_read;  // what WaitMessage waits for
   bool cursor_hidden;
 };
 
@@ -124,6 +125,7 @@ bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool for_thre
   }
   if (session.queued == kMaxQueued) return false;
   session.queue[session.queued++] = posted;
+  session.posted_since_read = true;
   return true;
 }
 
@@ -333,6 +335,8 @@ BOOL WINAPI ClientToScreen(HWND handle, POINT *point) {
 BOOL WINAPI PeekMessageA(MSG *message, HWND handle, UINT first, UINT last, UINT remove) {
   trace("PeekMessageA(%s, %u, %u, %u)", handle != nullptr ? "window" : "null", first, last, remove);
   if (platform_driver.pump != nullptr) platform_driver.pump();
+  // As on Windows, a read of the queue, whatever it finds, is what WaitMessage waits beyond.
+  session.posted_since_read = false;
   const bool take = (remove & PM_REMOVE) != 0;
   const Window *target = handle != nullptr ? window_of(handle) : program_window();
   for (int32_t i = 0; i < session.queued; ++i) {
@@ -362,6 +366,18 @@ BOOL WINAPI PeekMessageA(MSG *message, HWND handle, UINT first, UINT last, UINT 
     return TRUE;
   }
   return FALSE;
+}
+
+// Returns once a message has come since the queue was last read (a paint waiting counts), or
+// when the driver's wait ends: a caller loops back to its PeekMessageA either way.
+BOOL WINAPI WaitMessage() {
+  trace("WaitMessage");
+  if (platform_driver.pump != nullptr) platform_driver.pump();
+  bool waiting = session.posted_since_read;
+  for (const Window &window : session.windows)
+    waiting = waiting || (window.exists && window.paint_pending);
+  if (!waiting && platform_driver.wait_for_events != nullptr) platform_driver.wait_for_events();
+  return TRUE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG *message) {

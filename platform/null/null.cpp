@@ -107,6 +107,7 @@ const stand_in::Driver platform_driver = {
     .window_menu = nullptr,
     .cursor_show = nullptr,
     .pump = nullptr,
+    .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = system_directory,

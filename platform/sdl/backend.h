@@ -78,6 +78,20 @@ SDL_Point centred_inside(SDL_Window *window, int width, int height);
 // Called when a window's size changed: its primary surface must come back through Restore.
 void surfaces_lost(SDL_Window *window);
 
+// The window's own surface, the memory shown (ddraw.cpp's every use of it goes through here):
+// a surface whose pixels are there takes them back first if the window's size has changed.
+SDL_Surface *window_surface(SDL_Window *window);
+// Moves the pixels of a surface that the window shows whole and unscaled into the window's own
+// surface, where it has that surface's size and format and no other surface is there: converted
+// there, they are shown with no copy of ours (shown.cpp). Never while the surface is locked.
+void shown_take(stand_in::Surface &surface, SDL_Window *window);
+// Whether the surface's pixels are in the window's surface, as it is now.
+bool shown_in(const stand_in::Surface &surface, SDL_Window *window);
+// Copies the pixels in the window's surface back into their surface's own memory (a window of
+// nullptr: whichever window has them), before something else writes there or the memory goes.
+void shown_give_back(SDL_Window *window);
+// The surface is going: nothing is copied back.
+void shown_forget(const stand_in::Surface &surface);
 // The driver's hooks, by half.
 bool window_create(Window &window, const char *caption);
 void window_show(Window &window);
@@ -88,12 +102,14 @@ void window_command(Window &window, WPARAM command);
 void window_menu(Window &window);
 void cursor_show(bool shown);
 void pump();
+void wait_for_events();
 void screen_size(int32_t *width, int32_t *height);
 bool screensaver_get(BOOL *active);
 bool screensaver_set(bool active);
 
 HRESULT surface_create(stand_in::Surface &surface);
 void surface_release(stand_in::Surface &surface);
+void surface_sync(stand_in::Surface &surface);
 HRESULT surface_lock(stand_in::Surface &surface);
 void surface_unlock(stand_in::Surface &surface);
 HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,

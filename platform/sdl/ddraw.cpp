@@ -5,6 +5,8 @@
 // own mode with the picture scaled to fit; a flipping chain's first back buffer is shown by each
 // flip.
 
+#include <cstring>
+
 #include "platform/sdl/backend.h"
 
 #if defined(TW_SDL_X11)
@@ -195,7 +197,7 @@ HRESULT surface_create(Surface &surface) {
     case SurfaceRole::kPrimary: {
       // A chain is the exclusive mode's only.
       if (surface.chain[0] != nullptr && fullscreen == nullptr) return kNoExclusiveMode;
-      SDL_Surface *screen = SDL_GetWindowSurface(owner);
+      SDL_Surface *screen = window_surface(owner);
       if (screen == nullptr) {
         report_refusal("cannot draw into the window");
         return kFailure;
@@ -211,7 +213,12 @@ HRESULT surface_create(Surface &surface) {
   }
 }
 
+void surface_sync(Surface &surface) {
+  if (!surface.primary() && surface.alive) shown_take(surface, owner_of(surface));
+}
+
 void surface_release(Surface &surface) {
+  shown_forget(surface);
   if (memory_of(surface) != nullptr) SDL_FreeSurface(memory_of(surface));
   surface.native = nullptr;
 }
@@ -226,7 +233,7 @@ void surface_unlock(Surface &surface) {
 
 HRESULT surface_restore(Surface &surface) {
   if (!surface.primary()) return DD_OK;
-  return SDL_GetWindowSurface(owner_of(surface)) != nullptr ? DD_OK : kSurfaceLost;
+  return window_surface(owner_of(surface)) != nullptr ? DD_OK : kSurfaceLost;
 }
 
 namespace {
@@ -254,6 +261,51 @@ int mode_coordinate(int at, int fit_at, int fit_size, int mode_size) {
   return static_cast<int>(quotient);
 }
 
+// Nearest-neighbour stretching by whole factors, each source pixel written factor times along
+// the row and the row copied down: what SDL's scaled blit gives at such sizes, without its
+// stepping for every pixel. False where it does not apply (SDL's blit does it then).
+bool stretch_whole(const SDL_Surface *source, const SDL_Rect &from, SDL_Surface *target,
+                   const SDL_Rect &to) {
+  if (source->format->format != target->format->format || from.w <= 0 || from.h <= 0 ||
+      to.w % from.w != 0 || to.h % from.h != 0 || from.x < 0 || from.y < 0 ||
+      from.x + from.w > source->w || from.y + from.h > source->h || to.x < 0 || to.y < 0 ||
+      to.x + to.w > target->w || to.y + to.h > target->h) {
+    return false;
+  }
+  const int across = to.w / from.w, down = to.h / from.h;
+  const int bytes = source->format->BytesPerPixel;
+  const size_t row = static_cast<size_t>(to.w) * static_cast<size_t>(bytes);
+  for (int y = 0; y < from.h; ++y) {
+    const uint8_t *in = static_cast<const uint8_t *>(source->pixels) +
+                        static_cast<intptr_t>(from.y + y) * source->pitch + from.x * bytes;
+    uint8_t *out = static_cast<uint8_t *>(target->pixels) +
+                   static_cast<intptr_t>(to.y + y * down) * target->pitch + to.x * bytes;
+    if (bytes == 4) {
+      for (int i = 0; i < from.w; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + i * 4, 4);
+        for (int k = 0; k < across; ++k)
+          std::memcpy(out + (i * across + k) * 4, &pixel, 4);
+      }
+    } else {
+      for (int i = 0; i < from.w; ++i) {
+        for (int k = 0; k < across; ++k)
+          std::memcpy(out + (i * across + k) * bytes, in + i * bytes, static_cast<size_t>(bytes));
+      }
+    }
+    for (int k = 1; k < down; ++k)
+      std::memcpy(out + static_cast<intptr_t>(k) * target->pitch, out, row);
+  }
+  return true;
+}
+
+// A copy at the same size, by whole factors, or SDL's scaled blit: 0 when done.
+int copy_scaled(SDL_Surface *source, SDL_Rect from, SDL_Surface *target, SDL_Rect to) {
+  if (to.w == from.w && to.h == from.h) return SDL_BlitSurface(source, &from, target, &to);
+  if (stretch_whole(source, from, target, to)) return 0;
+  return SDL_BlitScaled(source, &from, target, &to);
+}
+
 }  // namespace
 
 // A program in a display mode of its own sees the pointer in the mode's pixels: where the mode
@@ -275,9 +327,15 @@ HRESULT flip(Surface &front) {
     watch_display_mode_keeper(window);
     if (refit_wanted) refit(window);
   }
-  SDL_Surface *screen = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  Surface &back = *front.chain[0];
+  if (window != nullptr && shown_in(back, window)) {
+    SDL_UpdateWindowSurface(window);
+    return DD_OK;
+  }
+  shown_give_back(window);
+  SDL_Surface *screen = window_surface(window);
   if (screen == nullptr) return kSurfaceLost;
-  SDL_Surface *picture = memory_of(*front.chain[0]);
+  SDL_Surface *picture = memory_of(back);
   SDL_Rect fit = fitted(screen->w, screen->h, picture->w, picture->h);
   const SDL_Rect bars[4] = {{0, 0, screen->w, fit.y},
                             {0, fit.y + fit.h, screen->w, screen->h - fit.y - fit.h},
@@ -286,10 +344,8 @@ HRESULT flip(Surface &front) {
   for (const SDL_Rect &bar : bars) {
     if (bar.w > 0 && bar.h > 0) SDL_FillRect(screen, &bar, 0);
   }
-  const bool same_size = fit.w == picture->w && fit.h == picture->h;
-  const int status = same_size ? SDL_BlitSurface(picture, nullptr, screen, &fit)
-                               : SDL_BlitScaled(picture, nullptr, screen, &fit);
-  if (status != 0) return kFailure;
+  SDL_Rect whole{0, 0, picture->w, picture->h};
+  if (copy_scaled(picture, whole, screen, fit) != 0) return kFailure;
   SDL_UpdateWindowSurface(window);
   return DD_OK;
 }
@@ -301,8 +357,6 @@ HRESULT blit(Surface &target_surface, Surface &source, const RECT &destination,
   if (!target_surface.primary() || memory_of(source) == nullptr || window == nullptr) {
     return kInvalidParams;
   }
-  SDL_Surface *target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return kSurfaceLost;
   // Screen coordinates to the window's own.
   int x = 0, y = 0;
   SDL_GetWindowPosition(window, &x, &y);
@@ -310,10 +364,16 @@ HRESULT blit(Surface &target_surface, Surface &source, const RECT &destination,
               destination.bottom - destination.top};
   SDL_Rect from{from_rect.left, from_rect.top, from_rect.right - from_rect.left,
                 from_rect.bottom - from_rect.top};
-  const bool same_size = to.w == from.w && to.h == from.h;
-  const int status = same_size ? SDL_BlitSurface(memory_of(source), &from, target, &to)
-                               : SDL_BlitScaled(memory_of(source), &from, target, &to);
-  if (status != 0) return kFailure;
+  // The source's pixels already where this blit would put them: only the showing is left.
+  if (shown_in(source, window) && to.x == 0 && to.y == 0 && from.x == 0 && from.y == 0 &&
+      to.w == source.width && to.h == source.height && from.w == to.w && from.h == to.h) {
+    SDL_UpdateWindowSurfaceRects(window, &to, 1);
+    return DD_OK;
+  }
+  shown_give_back(window);
+  SDL_Surface *target = window_surface(window);
+  if (target == nullptr) return kSurfaceLost;
+  if (copy_scaled(memory_of(source), from, target, to) != 0) return kFailure;
   if (to.w > 0 && to.h > 0) SDL_UpdateWindowSurfaceRects(window, &to, 1);
   return DD_OK;
 }
@@ -350,7 +410,7 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
   } else {
     // A display whose pixels cannot be drawn (a palette, 10 bits a channel) has no depth to
     // offer: it is said once, in the windowed program's words.
-    if (SDL_GetWindowSurface(sdl_window) == nullptr) report_refusal("cannot draw into the window");
+    if (window_surface(sdl_window) == nullptr) report_refusal("cannot draw into the window");
     return kInvalidMode;
   }
   fullscreen = sdl_window;

@@ -119,7 +119,8 @@ bool drawn_inside_windows() {
 
 void show_before_the_first_frame(SDL_Window *window) {
   if (!drawn_inside_windows()) return;
-  SDL_Surface *surface = SDL_GetWindowSurface(window);
+  shown_give_back(window);
+  SDL_Surface *surface = window_surface(window);
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, 0);
   SDL_UpdateWindowSurface(window);

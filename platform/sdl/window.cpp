@@ -345,6 +345,7 @@ void window_show(Window &window) {
 }
 
 void window_destroy(Window &window) {
+  shown_give_back(native_window(window));
   SDL_DestroyWindow(native_window(window));
   window.native = nullptr;
 }
@@ -402,6 +403,15 @@ void pump() {
   SDL_Event event;
   while (stand_in::room() >= kMostPostsPerEvent && SDL_PollEvent(&event) != 0)
     translate(event);
+}
+
+// Long enough to take no processor time worth the name, short enough that a quit signal, which
+// wakes no wait of SDL's, is seen soon.
+constexpr int kMostEventWaitMs = 100;
+
+void wait_for_events() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || quit_signal_waiting()) return;
+  SDL_WaitEventTimeout(nullptr, kMostEventWaitMs);
 }
 
 void screen_size(int32_t *width, int32_t *height) {

@@ -9,9 +9,24 @@ namespace {
 
 bool screensaver_active = true;
 
-// Milliseconds since the page started, wrapping at 32 bits.
+// Milliseconds since the page started, wrapping at 32 bits, read from the page's clock once
+// after each turn of the browser's and each pump, and standing still in between, as Windows'
+// tick count stands still between two timer interrupts: the scene asks for it once a copy, 352
+// times a frame, and each read of the page's clock is a call out to JavaScript.
+DWORD ticks;
+bool ticks_read;
+
 DWORD tick_count() {
-  return static_cast<DWORD>(static_cast<uint64_t>(emscripten_get_now()));
+  if (!ticks_read) {
+    ticks = static_cast<DWORD>(static_cast<uint64_t>(emscripten_get_now()));
+    ticks_read = true;
+  }
+  return ticks;
+}
+
+void pump_moving_the_clock() {
+  ticks_read = false;
+  web_backend::pump();
 }
 
 // The page's clock in microseconds stands in for the high-resolution counter.
@@ -64,6 +79,7 @@ void driver_sleep(DWORD milliseconds) {
   do {
     web_yield(static_cast<double>(milliseconds));
   } while (milliseconds != 0 && emscripten_get_now() < until);
+  ticks_read = false;
 }
 
 const stand_in::Driver platform_driver = {
@@ -82,7 +98,8 @@ const stand_in::Driver platform_driver = {
     .menu_appended = menu_appended,
     .window_menu = window_menu,
     .cursor_show = nullptr,
-    .pump = pump,
+    .pump = pump_moving_the_clock,
+    .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = nullptr,

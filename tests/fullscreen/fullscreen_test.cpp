@@ -54,7 +54,8 @@ const std::vector<std::string> kActiveFlipLog = {
     "Unlock(back, locked memory)",   "Flip(primary, null, 0x28)", "Sleep(0)",
 };
 
-const std::vector<std::string> kIdleFlipLog = {"PeekMessageA(window, 0, 0, 1)", "Sleep(1)"};
+// Inactive, the presenter waits for the next message rather than going round again at once.
+const std::vector<std::string> kIdleFlipLog = {"PeekMessageA(window, 0, 0, 1)", "WaitMessage"};
 
 uint32_t frame[640 * 480];
 

@@ -6,19 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "platform/core/core.h"
+#include "tests/sdl/dummy_video.h"
 
 namespace {
-
-LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcA(window, message, wparam, lparam);
-}
 
 struct Seen {
   UINT message;
@@ -28,14 +24,7 @@ struct Seen {
 
 class Pump : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    WNDCLASSA window_class{};
-    window_class.lpfnWndProc = procedure;
-    window_class.lpszClassName = "pump";
-    ASSERT_NE(RegisterClassA(&window_class), 0);
-  }
+  static void SetUpTestSuite() { start_dummy_video("pump"); }
   void SetUp() override {
     window_ = CreateWindowExA(0, "pump", "pump", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
                               nullptr, nullptr, nullptr);
