@@ -81,11 +81,12 @@ bool display_set_caption(HWND window, const char *utf8) {
     return false;
   }
 #if defined(_WIN32)
-  // Windows' narrow caption is the code page's: the wide one takes every character. A UTF-8 byte
-  // count bounds the UTF-16 units.
+  // Windows' narrow caption is the code page's, and so is a wide one sent to a narrow window's
+  // procedure: the wide default procedure stores every character. A UTF-8 byte count bounds the
+  // UTF-16 units.
   wchar_t wide[kMaxCaptionBytes + 1];
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, kMaxCaptionBytes + 1) == 0) return false;
-  return SetWindowTextW(window, wide) != FALSE;
+  return DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide)) != FALSE;
 #else
   return SetWindowTextA(window, utf8) != FALSE;
 #endif
