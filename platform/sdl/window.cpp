@@ -277,7 +277,13 @@ void window_place(Window &window) {
   const bool fullscreen = (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                           SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (covers_screen(window)) {
-    if (!fullscreen) SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The window covers the display first, for desktops without a window manager to do it.
+    if (!fullscreen) {
+      SDL_SetWindowBordered(sdl_window, SDL_FALSE);
+      SDL_SetWindowPosition(sdl_window, window.x, window.y);
+      SDL_SetWindowSize(sdl_window, window.width, window.height);
+      SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_GetWindowSize(sdl_window, &window.width, &window.height);
     if (window.width != old_width || window.height != old_height) {
       surfaces_lost(sdl_window);

@@ -83,15 +83,15 @@ int main() {
   flips(3);
   expect_mouse("zoom 2: (200, 120) is the frame's", small, 200, 120, 100, 60);
   expect_mouse("zoom 2: the last pixel", small, 639, 399, 319, 199);
-  check(screen_zoom(0) == 0 && screen_zoom(52) == 0, "factors that do not fit are refused", 0, 0,
-        0, 0);
+  check(screen_zoom(0) == 0 && screen_zoom(52) == 0, "factors that do not fit are refused", 0, 0, 0,
+        0);
 
   check(screen_set_title("Zo\xC3\xAB \xE2\x9C\x93") == 1, "the title is taken", 0, 0, 0, 0);
   // Read as the system keeps it: a narrow window's own WM_GETTEXT would give the code page's.
   wchar_t caption[32] = {};
   DefWindowProcW(small, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(caption));
-  check(std::wcscmp(caption, L"Zo\u00EB \u2713") == 0, "the caption is the UTF-8 title",
-        caption[2], caption[4], 0xEB, 0x2713);
+  check(std::wcscmp(caption, L"Zo\u00EB \u2713") == 0, "the caption is the UTF-8 title", caption[2],
+        caption[4], 0xEB, 0x2713);
   check(screen_set_title("\xC3") == 0, "bytes that are not UTF-8 are refused", 0, 0, 0, 0);
 
   screen_show_cursor(0);
