@@ -1,6 +1,7 @@
 // The windowed presenter: a centred, resizable window whose client area shows each frame,
 // converted into an offscreen surface of the display's format and stretched onto the primary
-// surface by one clipped blit. DirectDraw at the normal cooperative level.
+// surface by one clipped blit (or, in the scale modes that keep the aspect, blitted into its
+// part of the client area with black bars around). DirectDraw at the normal cooperative level.
 
 #include <cstdint>
 #include <cstring>
