@@ -40,6 +40,7 @@ int main() {
       {"windowed", [] { return screen_set_fullscreen(0); }},
       {"cursor", [] { return screen_show_cursor(0); }},
   };
+  std::printf("open\n");
   screen_flip(frame);
   say("open");
   int next = 0, settle = -1;
