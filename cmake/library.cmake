@@ -14,7 +14,8 @@ set(TW_PACKAGE_VERSION ${PROJECT_VERSION})
 # The public headers, as a user includes them: <tarnweave/draw/line.h>. This build gets a copy of
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
-                      draw/text.h present/presenter.h present/input.h present/convert.h)
+                      draw/text.h present/presenter.h present/window.h present/input.h
+                      present/convert.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
 endif()

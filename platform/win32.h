@@ -84,11 +84,14 @@ struct WNDCLASSA {
 #define CS_HREDRAW 0x0002
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
 #define WS_POPUP 0x80000000L
+#define WS_VISIBLE 0x10000000L
+#define GWL_STYLE (-16)
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SW_SHOWNORMAL 1
 #define SW_RESTORE 9
 #define SWP_NOZORDER 0x0004
+#define SWP_FRAMECHANGED 0x0020
 #define MF_STRING 0x00000000L
 #define PM_REMOVE 0x0001
 #define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32512)))
@@ -99,6 +102,8 @@ struct WNDCLASSA {
 #define WM_SETCURSOR 0x0020
 #define WM_CONTEXTMENU 0x007B
 #define WM_SYSCOMMAND 0x0112
+// WM_SETCURSOR's lParam low word: where the pointer is (the client area).
+#define HTCLIENT 1
 
 // Input. Keys: wParam the virtual key; lParam bit 29 with Alt held, bit 30 when the key was
 // already down (a repeat), bit 31 on its release. WM_CHAR: wParam one UTF-16 code unit (the
@@ -242,6 +247,10 @@ BOOL WINAPI AdjustWindowRect(RECT *rect, DWORD style, BOOL menu);
 int WINAPI GetSystemMetrics(int index);
 HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
 BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);
+// The caption, UTF-8 in the stand-in (Windows' own takes the code page's bytes).
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// Only GWL_STYLE: the new style takes effect with the next SetWindowPos.
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
 BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
                          UINT flags);
 BOOL WINAPI GetClientRect(HWND window, RECT *rect);

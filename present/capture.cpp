@@ -34,6 +34,7 @@
 #include "present/input.h"
 #include "present/input_state.h"
 #include "present/presenter.h"
+#include "present/window.h"
 
 namespace {
 
@@ -404,7 +405,22 @@ int32_t screen_flip(const uint32_t *pixels) {
 }
 
 // Frames are written at their own size: there is nothing to zoom.
-void screen_zoom(int32_t) {}
+// No window: nothing to zoom, name, point at or cover.
+int32_t screen_zoom(int32_t) {
+  return 0;
+}
+
+int32_t screen_set_title(const char *) {
+  return 0;
+}
+
+int32_t screen_show_cursor(int32_t) {
+  return 0;
+}
+
+int32_t screen_set_fullscreen(int32_t) {
+  return 0;
+}
 
 void screen_close() {
   state.width = state.height = 0;

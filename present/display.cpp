@@ -39,6 +39,59 @@ bool display_size_fits(int32_t width, int32_t height) {
          height <= SCREEN_MAX_FRAME_SIDE;
 }
 
+namespace {
+
+// Whether the bytes are UTF-8: no stray or missing continuation, no longer form than needed, no
+// surrogate and nothing beyond U+10FFFF.
+bool utf8_valid(const unsigned char *text, size_t length) {
+  for (size_t i = 0; i < length;) {
+    const unsigned lead = text[i];
+    size_t count = 0;
+    uint32_t code = 0, least = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      count = 1, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      count = 2, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      count = 3, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (length - i <= count) return false;
+    for (size_t k = 1; k <= count; ++k) {
+      if ((text[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (text[i + k] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+    i += count + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool display_set_caption(HWND window, const char *utf8) {
+  if (utf8 == nullptr) return false;
+  const size_t length = std::strlen(utf8);
+  if (length > kMaxCaptionBytes ||
+      !utf8_valid(reinterpret_cast<const unsigned char *>(utf8), length)) {
+    return false;
+  }
+#if defined(_WIN32)
+  // Windows' narrow caption is the code page's, and so is a wide one sent to a narrow window's
+  // procedure: the wide default procedure stores every character. A UTF-8 byte count bounds the
+  // UTF-16 units.
+  wchar_t wide[kMaxCaptionBytes + 1];
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, kMaxCaptionBytes + 1) == 0) return false;
+  return DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide)) != FALSE;
+#else
+  return SetWindowTextA(window, utf8) != FALSE;
+#endif
+}
+
 bool display_create(HMODULE &library, IDirectDraw *&ddraw) {
   library = load_ddraw();
   if (library == nullptr) return false;

@@ -19,6 +19,10 @@ constexpr size_t kMaxTitleBytes = 255;
 bool display_title_fits(const char *title);
 // Whether a frame of that size is one the presenters show: 1 to SCREEN_MAX_FRAME_SIDE each way.
 bool display_size_fits(int32_t width, int32_t height);
+// Sets the window's caption from UTF-8 of at most kMaxCaptionBytes bytes; false, the caption
+// unchanged, for NULL, a longer text or bytes that are not UTF-8.
+constexpr size_t kMaxCaptionBytes = 1023;
+bool display_set_caption(HWND window, const char *utf8);
 
 // Loads "ddraw.dll", from the program's own folder or the system folder only, so that a file
 // planted in the current directory never runs inside the program (where the system cannot search

@@ -9,6 +9,7 @@
 #include "present/display.h"
 #include "present/input_state.h"
 #include "present/presenter.h"
+#include "present/window.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct FullscreenPresenter {
   WNDCLASSA window_class;
   RowConverter converter;
   ScreensaverSetting screensaver;
+  HCURSOR cursor;  // shown over the picture at the program's asking; none by default
 };
 
 FullscreenPresenter presenter;
@@ -48,7 +50,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam != 0) ShowWindow(window, SW_RESTORE);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(nullptr);
+      SetCursor(presenter.cursor);
       return 0;
     case WM_KEYDOWN:
       if (display_escape_ends(wparam)) {
@@ -132,7 +134,12 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // window would wait unseen, deaf to Escape, for an activation that never comes.
   ShowWindow(p.window, SW_SHOWNORMAL);
   screensaver_switch_off(p.screensaver);
-  input_open(width, height, width, height, p.active != 0);
+  // The client area is the display mode's, the screen's as the system now reports it; the
+  // pointer comes in that mode's pixels, which are the frame's.
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  input_open(width, height, screen_width, screen_height, p.active != 0);
+  input_map_frame();
   return 1;
 }
 
@@ -161,7 +168,27 @@ int32_t screen_flip(const uint32_t *pixels) {
 }
 
 // The display mode is the frame's own: there is nothing to zoom.
-void screen_zoom(int32_t) {}
+int32_t screen_zoom(int32_t) {
+  return 0;
+}
+
+int32_t screen_set_title(const char *utf8) {
+  if (presenter.converter == nullptr) return 0;
+  return display_set_caption(presenter.window, utf8) ? 1 : 0;
+}
+
+int32_t screen_show_cursor(int32_t shown) {
+  FullscreenPresenter &p = presenter;
+  if (p.converter == nullptr) return 0;
+  p.cursor = shown != 0 ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
+  SetCursor(p.cursor);
+  return 1;
+}
+
+// The screen is always covered here.
+int32_t screen_set_fullscreen(int32_t fullscreen) {
+  return presenter.converter != nullptr && fullscreen != 0 ? 1 : 0;
+}
 
 void screen_close() {
   FullscreenPresenter &p = presenter;
@@ -184,5 +211,6 @@ void screen_close() {
   screensaver_give_back(p.screensaver);
   p.active = 0;  // closed again, as before the open
   p.converter = nullptr;
+  p.cursor = nullptr;
   input_closed();
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "present/input_state.h"
+#include "present/scale.h"
+#include "present/window.h"
 
 namespace {
 
@@ -25,7 +27,11 @@ struct Edges {
 struct InputState {
   bool close_reported, close_requested;
   bool menu_button_off;
+  int32_t scale;  // SCREEN_SCALE_*, chosen by the program
   bool open;
+  bool covering;      // the window covers the screen: the picture keeps its aspect
+  bool frame_mapped;  // pointer positions come in frame pixels already
+  bool resized;       // at the last publication
   bool held[kSlots];
   int32_t frame_width, frame_height, client_width, client_height;
   int32_t client_width_reported, client_height_reported;
@@ -108,10 +114,12 @@ void input_open(int32_t frame_width, int32_t frame_height, int32_t client_width,
 void input_closed() {
   const bool reported = state.close_reported, requested = state.close_requested;
   const bool menu_button_off = state.menu_button_off;
+  const int32_t scale = state.scale;
   state = InputState{};
   state.close_reported = reported;
   state.close_requested = requested;
   state.menu_button_off = menu_button_off;
+  state.scale = scale;
 }
 
 void input_set_client(int32_t width, int32_t height) {
@@ -119,7 +127,22 @@ void input_set_client(int32_t width, int32_t height) {
   state.client_height = height;
 }
 
+int32_t input_scale() {
+  if (state.covering && state.scale == SCREEN_SCALE_STRETCH) return SCREEN_SCALE_ASPECT;
+  return state.scale;
+}
+
+void input_set_covering(bool covering) {
+  state.covering = covering;
+}
+
+void input_map_frame() {
+  state.frame_mapped = true;
+}
+
 void input_publish() {
+  state.resized = state.client_width != state.client_width_reported ||
+                  state.client_height != state.client_height_reported;
   state.reported = state.gathering;
   state.reported.text[state.reported.text_length] = '\0';
   state.gathering = Edges{};
@@ -129,8 +152,15 @@ void input_publish() {
   state.client_height_reported = state.client_height;
   // Mapped now, not when the pointer last moved: a zoom or a stretch since then moves the frame
   // under a pointer that stays still.
-  state.x = frame_coordinate(state.client_x, state.frame_width, state.client_width);
-  state.y = frame_coordinate(state.client_y, state.frame_height, state.client_height);
+  if (state.frame_mapped) {
+    state.x = state.client_x;
+    state.y = state.client_y;
+    return;
+  }
+  const PictureRect picture = picture_rect(input_scale(), state.frame_width, state.frame_height,
+                                           state.client_width, state.client_height);
+  state.x = frame_coordinate(state.client_x - picture.x, state.frame_width, picture.width);
+  state.y = frame_coordinate(state.client_y - picture.y, state.frame_height, picture.height);
 }
 
 void input_key(int32_t key, bool down, bool repeat) {
@@ -270,4 +300,16 @@ int32_t screen_close_requested(void) {
 
 void screen_set_menu_button(int32_t opens_menu) {
   if (!state.open) state.menu_button_off = opens_menu == 0;
+}
+
+int32_t screen_set_scale(int32_t mode) {
+  if (mode != SCREEN_SCALE_STRETCH && mode != SCREEN_SCALE_ASPECT && mode != SCREEN_SCALE_WHOLE) {
+    return 0;
+  }
+  state.scale = mode;
+  return 1;
+}
+
+int32_t screen_resized(void) {
+  return state.resized ? 1 : 0;
 }

@@ -13,8 +13,15 @@ void input_open(int32_t frame_width, int32_t frame_height, int32_t client_width,
 void input_closed();
 // The client area's size, as the presenter last found it.
 void input_set_client(int32_t width, int32_t height);
-// What happened since the last publication becomes what the queries report.
+// What happened since the last publication becomes what the queries report; the client area's
+// size compared with the last publication's says whether it was resized.
 void input_publish();
+// The scale mode in force: the program's, ASPECT for STRETCH while the window covers the screen.
+int32_t input_scale();
+void input_set_covering(bool covering);
+// From now until the close, pointer positions are frame pixels already (a display mode of the
+// frame's size), whatever the client area's size.
+void input_map_frame();
 
 // Records a key (repeat: a press of a key already down, the desktop's auto-repeat), a character, a
 // button, the pointer, the wheel or a change of activity.

@@ -42,9 +42,17 @@ int32_t screen_flip(const uint32_t *pixels);
 // the screensaver back. Only process exit follows it.
 void screen_close(void);
 
-// Applies the window menu's zoom of that factor (1, 2 or 4) as if the user had chosen it there.
-// Called only after a successful screen_open; a presenter without a zoom does nothing.
-void screen_zoom(int32_t factor);
+// The largest client area a zoom asks for, each way: 4 x SCREEN_MAX_FRAME_SIDE, within the
+// 16-bit positions of the pointer's messages.
+enum { SCREEN_MAX_ZOOMED_SIDE = 16384 };
+
+// Sizes the window for a client area of exactly factor x the frame, centred on the screen, as the
+// window menu's zooms (1, 2 and 4) do; any whole factor from 1 while factor x the frame's larger
+// side is at most SCREEN_MAX_ZOOMED_SIDE. A window the system caps near the screen's size is
+// centred for the size it got. Leaves the whole screen (present/window.h). 1 when the window was
+// sized; 0, nothing done, for a factor outside that range, before a successful screen_open or
+// after screen_close, and in a presenter without a zoom (fullscreen, capture).
+int32_t screen_zoom(int32_t factor);
 
 #ifdef __cplusplus
 }

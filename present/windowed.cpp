@@ -1,14 +1,18 @@
 // The windowed presenter: a centred, resizable window whose client area shows each frame,
 // converted into an offscreen surface of the display's format and stretched onto the primary
-// surface by one clipped blit. DirectDraw at the normal cooperative level.
+// surface by one clipped blit (or, in the scale modes that keep the aspect, blitted into its
+// part of the client area with black bars around). DirectDraw at the normal cooperative level.
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win32.h"
 #include "present/convert.h"
 #include "present/display.h"
 #include "present/input_state.h"
 #include "present/presenter.h"
+#include "present/scale.h"
+#include "present/window.h"
 
 namespace {
 
@@ -25,6 +29,13 @@ struct WindowedPresenter {
   WNDCLASSA window_class;
   RowConverter converter;
   ScreensaverSetting screensaver;
+  // The bars around a picture that keeps its aspect: one black pixel, stretched. Made when first
+  // needed, so that a program that only stretches makes exactly the surfaces it always did.
+  IDirectDrawSurface *black;
+  bool cursor_hidden;
+  bool fullscreen;
+  LONG frame_left, frame_top;  // the frame's offsets from the client area, as the open found them
+  RECT windowed_rect;  // the outer rectangle to give back when the screen is covered no more
 };
 
 WindowedPresenter presenter;
@@ -88,49 +99,145 @@ LONG moved(LONG edge, LONG offset) {
   return static_cast<LONG>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
 }
 
-void screen_blit() {
-  if (presenter.primary == nullptr) return;
-  RECT source{0, 0, presenter.width, presenter.height};
-  POINT origin{0, 0};
-  ClientToScreen(presenter.window, &origin);
-  RECT destination{0, 0, 0, 0};
-  GetClientRect(presenter.window, &destination);
-  input_set_client(destination.right, destination.bottom);
-  destination.left = moved(destination.left, origin.x);
-  destination.top = moved(destination.top, origin.y);
-  destination.right = moved(destination.right, origin.x);
-  destination.bottom = moved(destination.bottom, origin.y);
-  const HRESULT result =
-      presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
+// A rectangle of the client area on the screen.
+RECT on_screen(const POINT &origin, LONG left, LONG top, LONG right, LONG bottom) {
+  return {moved(left, origin.x), moved(top, origin.y), moved(right, origin.x),
+          moved(bottom, origin.y)};
+}
+
+// One blit onto the primary surface, the rectangles' stretch kept where the display refuses a
+// destination that runs off the screen.
+void blit_onto_screen(RECT destination, IDirectDrawSurface *source, RECT from) {
+  const HRESULT result = presenter.primary->Blt(&destination, source, &from, DDBLT_WAIT, nullptr);
   if (result != DDERR_INVALIDRECT) return;
   // Some DirectDraws (Wine's) refuse a destination that runs off the screen, clipper or not: the
   // picture would freeze while the window lies partly outside. The part on the screen goes alone.
-  if (!clip_axis(destination.left, destination.right, source.left, source.right,
+  if (!clip_axis(destination.left, destination.right, from.left, from.right,
                  GetSystemMetrics(SM_CXSCREEN)) ||
-      !clip_axis(destination.top, destination.bottom, source.top, source.bottom,
+      !clip_axis(destination.top, destination.bottom, from.top, from.bottom,
                  GetSystemMetrics(SM_CYSCREEN))) {
     return;
   }
-  presenter.primary->Blt(&destination, presenter.offscreen, &source, DDBLT_WAIT, nullptr);
+  presenter.primary->Blt(&destination, source, &from, DDBLT_WAIT, nullptr);
 }
 
-void zoom(WPARAM command) {
-  const int32_t factor = static_cast<int32_t>(command & 7);
-  const int32_t width = factor * presenter.window_width;
-  const int32_t height = factor * presenter.window_height;
+// The black pixel of the bars, made on first use and filled again before every use: a restored
+// surface has lost what it held. False when the display gives none: the bars are then left as
+// they are.
+bool black_ready() {
+  WindowedPresenter &p = presenter;
+  if (p.black == nullptr) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = 1;
+    desc.dwHeight = 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    if (failed(p.ddraw->CreateSurface(&desc, &p.black, nullptr))) {
+      p.black = nullptr;
+      return false;
+    }
+  }
+  p.black->Restore();
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  if (failed(p.black->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+  // Zero is black in every RGB format; one row of one pixel.
+  if (desc.lPitch > 0) std::memset(desc.lpSurface, 0, static_cast<size_t>(desc.lPitch));
+  p.black->Unlock(desc.lpSurface);
+  return true;
+}
+
+// The client area around the picture, in black.
+void blit_bars(const POINT &origin, const RECT &client, const PictureRect &picture) {
+  const LONG left = picture.x, top = picture.y;
+  const LONG right = picture.x + picture.width, bottom = picture.y + picture.height;
+  const RECT bars[] = {
+      {0, 0, client.right, top},
+      {0, bottom, client.right, client.bottom},
+      {0, top, left, bottom},
+      {right, top, client.right, bottom},
+  };
+  bool ready = false;
+  for (const RECT &bar : bars) {
+    if (bar.right <= bar.left || bar.bottom <= bar.top) continue;
+    if (!ready && !(ready = black_ready())) return;
+    blit_onto_screen(on_screen(origin, bar.left, bar.top, bar.right, bar.bottom), presenter.black,
+                     RECT{0, 0, 1, 1});
+  }
+}
+
+void screen_blit() {
+  WindowedPresenter &p = presenter;
+  if (p.primary == nullptr) return;
+  POINT origin{0, 0};
+  ClientToScreen(p.window, &origin);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(p.window, &client);
+  input_set_client(client.right, client.bottom);
+  const int32_t mode = input_scale();
+  // Stretched, the picture is the client area, even an empty one (the blit then fails, ignored).
+  const PictureRect picture =
+      mode == SCREEN_SCALE_STRETCH
+          ? PictureRect{0, 0, client.right, client.bottom}
+          : picture_rect(mode, p.width, p.height, client.right, client.bottom);
+  if (mode == SCREEN_SCALE_STRETCH || (picture.width > 0 && picture.height > 0)) {
+    blit_onto_screen(on_screen(origin, picture.x, picture.y, picture.x + picture.width,
+                               picture.y + picture.height),
+                     p.offscreen, RECT{0, 0, p.width, p.height});
+  }
+  if (mode != SCREEN_SCALE_STRETCH) blit_bars(origin, client, picture);
+}
+
+// The window's style, and so its frame: covering the screen or an ordinary window again.
+void restyle(bool covering) {
+  const DWORD style = (covering ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_VISIBLE;
+  SetWindowLongA(presenter.window, GWL_STYLE, static_cast<LONG>(style));
+  presenter.fullscreen = covering;
+  input_set_covering(covering);
+}
+
+// The window as it was before it covered the screen: the client area on the screen with the
+// frame that the open measured around it.
+RECT outer_rect() {
+  WindowedPresenter &p = presenter;
+  POINT origin{0, 0};
+  ClientToScreen(p.window, &origin);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(p.window, &client);
+  const LONG frame_right = p.window_width - p.width + p.frame_left;
+  const LONG frame_bottom = p.window_height - p.height + p.frame_top;
+  return {moved(origin.x, p.frame_left), moved(origin.y, p.frame_top),
+          moved(moved(origin.x, client.right), frame_right),
+          moved(moved(origin.y, client.bottom), frame_bottom)};
+}
+
+// A client area of factor x the frame, plus the frame and caption that the open measured: the
+// window's outer size is not a multiple of anything.
+void zoom(int32_t factor) {
+  WindowedPresenter &p = presenter;
+  UINT flags = SWP_NOZORDER;
+  if (p.fullscreen) {
+    restyle(false);
+    flags |= SWP_FRAMECHANGED;
+  }
+  const int32_t frame_width = p.window_width - p.width;
+  const int32_t frame_height = p.window_height - p.height;
+  const int32_t width = factor * p.width + frame_width;
+  const int32_t height = factor * p.height + frame_height;
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  SetWindowPos(presenter.window, nullptr, centred(screen_width, width),
-               centred(screen_height, height), width, height, SWP_NOZORDER);
+  SetWindowPos(p.window, nullptr, centred(screen_width, width), centred(screen_height, height),
+               width, height, flags);
   // The system may give less than asked: Windows (and Wine) cap a window near the screen's
   // size. Placed for the full size, such a window would lie almost wholly off the screen, so it
   // is centred again for the size it got (its frame is the open's, around the client area).
   RECT client{0, 0, 0, 0};
-  if (!GetClientRect(presenter.window, &client)) return;
-  const int32_t got_width = client.right + (presenter.window_width - presenter.width);
-  const int32_t got_height = client.bottom + (presenter.window_height - presenter.height);
+  if (!GetClientRect(p.window, &client)) return;
+  const int32_t got_width = client.right + frame_width;
+  const int32_t got_height = client.bottom + frame_height;
   if (got_width >= width && got_height >= height) return;
-  SetWindowPos(presenter.window, nullptr, centred(screen_width, got_width),
+  SetWindowPos(p.window, nullptr, centred(screen_width, got_width),
                centred(screen_height, got_height), got_width, got_height, SWP_NOZORDER);
 }
 
@@ -154,9 +261,16 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_RBUTTONUP:
     case WM_CONTEXTMENU:
       return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
+    case WM_SETCURSOR:
+      // Hidden over the picture only: the frame's edges keep their own pointers.
+      if (presenter.cursor_hidden && (lparam & 0xFFFF) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      return DefWindowProcA(window, message, wparam, lparam);
     case WM_SYSCOMMAND:
       if ((wparam & kZoomCommandMask) == kZoomCommandBase) {
-        zoom(wparam);
+        zoom(static_cast<int32_t>(wparam & 7));
         return 0;
       }
       if (display_menu_key_kept(wparam, lparam)) return 0;
@@ -205,6 +319,9 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   }
   p.window_width = window_width;
   p.window_height = window_height;
+  // Where the frame begins, left of and above the client area: the rest is the size's.
+  p.frame_left = outer.left;
+  p.frame_top = outer.top;
 
   if (failed(p.ddraw->SetCooperativeLevel(p.window, DDSCL_NORMAL))) return 0;
 
@@ -249,13 +366,56 @@ int32_t screen_flip(const uint32_t *pixels) {
   return 1;
 }
 
-void screen_zoom(int32_t factor) {
-  window_procedure(presenter.window, WM_SYSCOMMAND, kZoomCommandBase | static_cast<WPARAM>(factor),
-                   0);
+int32_t screen_zoom(int32_t factor) {
+  WindowedPresenter &p = presenter;
+  if (p.converter == nullptr || factor < 1) return 0;
+  const int32_t side = p.width > p.height ? p.width : p.height;
+  if (factor > SCREEN_MAX_ZOOMED_SIDE / side) return 0;
+  zoom(factor);
+  return 1;
+}
+
+int32_t screen_set_title(const char *utf8) {
+  if (presenter.converter == nullptr) return 0;
+  return display_set_caption(presenter.window, utf8) ? 1 : 0;
+}
+
+int32_t screen_show_cursor(int32_t shown) {
+  WindowedPresenter &p = presenter;
+  if (p.converter == nullptr) return 0;
+  p.cursor_hidden = shown == 0;
+  // At once, not only with the pointer's next move.
+  SetCursor(p.cursor_hidden ? nullptr : p.window_class.hCursor);
+  return 1;
+}
+
+int32_t screen_set_fullscreen(int32_t fullscreen) {
+  WindowedPresenter &p = presenter;
+  if (p.converter == nullptr) return 0;
+  const bool covering = fullscreen != 0;
+  if (covering == p.fullscreen) return 1;
+  if (covering) {
+    const RECT outer = outer_rect();
+    restyle(true);
+    p.windowed_rect = outer;
+    const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+    const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(p.window, nullptr, 0, 0, screen_width, screen_height, SWP_FRAMECHANGED);
+  } else {
+    const RECT outer = p.windowed_rect;
+    restyle(false);
+    SetWindowPos(p.window, nullptr, outer.left, outer.top, outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_FRAMECHANGED);
+  }
+  return 1;
 }
 
 void screen_close() {
   WindowedPresenter &p = presenter;
+  if (p.black != nullptr) {
+    p.black->Release();
+    p.black = nullptr;
+  }
   if (p.offscreen != nullptr) {
     p.offscreen->Release();
     p.offscreen = nullptr;
@@ -279,5 +439,7 @@ void screen_close() {
   }
   screensaver_give_back(p.screensaver);
   p.converter = nullptr;
+  p.cursor_hidden = false;
+  p.fullscreen = false;
   input_closed();
 }

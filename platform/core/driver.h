@@ -99,6 +99,8 @@ struct Driver {
   void (*window_menu)(Window &window);
   // Optional: shows or hides the pointer.
   void (*cursor_show)(bool shown);
+  // Optional: the window's caption changed (SetWindowTextA), UTF-8.
+  void (*window_caption)(Window &window, const char *caption);
 
   // --- Native events, turned into messages with stand_in::post before the queue is read.
   // Optional: a driver with no events of its own.

@@ -298,6 +298,27 @@ BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
   return TRUE;
 }
 
+BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
+  trace("SetWindowTextA(%s)", text != nullptr ? text : "null");
+  Window *window = window_of(handle);
+  if (window == nullptr) return FALSE;
+  if (platform_driver.window_caption != nullptr) {
+    platform_driver.window_caption(*window, text != nullptr ? text : "");
+  }
+  return TRUE;
+}
+
+// Only the style is kept; the driver sees it with the window's next placement, as Windows
+// redraws the frame only with SetWindowPos.
+LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
+  trace("SetWindowLongA(%d, 0x%x)", index, static_cast<unsigned>(value));
+  Window *window = window_of(handle);
+  if (window == nullptr || index != GWL_STYLE) return 0;
+  const LONG previous = static_cast<LONG>(window->style);
+  window->style = static_cast<DWORD>(value);
+  return previous;
+}
+
 BOOL WINAPI SetWindowPos(HWND handle, HWND insert_after, int x, int y, int width, int height,
                          UINT flags) {
   trace("SetWindowPos(%p, %d, %d, %d, %d, 0x%x)", static_cast<void *>(insert_after), x, y, width,

@@ -106,6 +106,7 @@ const stand_in::Driver platform_driver = {
     .menu_appended = nullptr,
     .window_menu = nullptr,
     .cursor_show = nullptr,
+    .window_caption = nullptr,
     .pump = nullptr,
     .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,

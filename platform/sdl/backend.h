@@ -101,6 +101,7 @@ RECT client_area(const Window &window);
 void window_command(Window &window, WPARAM command);
 void window_menu(Window &window);
 void cursor_show(bool shown);
+void window_caption(Window &window, const char *caption);
 void pump();
 void wait_for_events();
 void screen_size(int32_t *width, int32_t *height);

@@ -148,6 +148,7 @@ const stand_in::Driver platform_driver = {
     .menu_appended = nullptr,
     .window_menu = window_menu,
     .cursor_show = cursor_show,
+    .window_caption = window_caption,
     .pump = pump,
     .wait_for_events = wait_for_events,
     .screensaver_get = screensaver_get,

@@ -350,10 +350,41 @@ void window_destroy(Window &window) {
   window.native = nullptr;
 }
 
+// A window without a caption placed over the whole screen is the desktop's fullscreen: the
+// window manager then lets it cover panels and docks too. Anything else is an ordinary window,
+// with the frame its style asks for.
+bool covers_screen(const Window &window) {
+  int32_t width = 0, height = 0;
+  screen_size(&width, &height);
+  return (window.style & WS_OVERLAPPEDWINDOW) == 0 && window.x <= 0 && window.y <= 0 &&
+         window.x + window.width >= width && window.y + window.height >= height;
+}
+
 void window_place(Window &window) {
   SDL_Window *sdl_window = native_window(window);
   int old_width = 0, old_height = 0;
   SDL_GetWindowSize(sdl_window, &old_width, &old_height);
+  const bool fullscreen = (SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                          SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (covers_screen(window)) {
+    // The window covers the display first, for desktops without a window manager to do it.
+    if (!fullscreen) {
+      SDL_SetWindowBordered(sdl_window, SDL_FALSE);
+      SDL_SetWindowPosition(sdl_window, window.x, window.y);
+      SDL_SetWindowSize(sdl_window, window.width, window.height);
+      SDL_SetWindowFullscreen(sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_GetWindowSize(sdl_window, &window.width, &window.height);
+    if (window.width != old_width || window.height != old_height) {
+      surfaces_lost(sdl_window);
+      stand_in::invalidate(window);
+    }
+    return;
+  }
+  if (fullscreen) SDL_SetWindowFullscreen(sdl_window, 0);
+  SDL_SetWindowBordered(sdl_window,
+                        (window.style & WS_OVERLAPPEDWINDOW) != 0 ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(sdl_window, (window.style & kThickFrame) != 0 ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowPosition(sdl_window, window.x, window.y);
   const int width = window.width > 0 ? window.width : 1;
   const int height = window.height > 0 ? window.height : 1;
@@ -391,6 +422,10 @@ void cursor_show(bool shown) {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void window_caption(Window &window, const char *caption) {
+  SDL_SetWindowTitle(native_window(window), caption);
+}
+
 void pump() {
   // A quit signal closes the window as its close button would; one that came before there was
   // a window waits for it.
@@ -414,9 +449,10 @@ void wait_for_events() {
   SDL_WaitEventTimeout(nullptr, kMostEventWaitMs);
 }
 
+// The display's mode in force: the desktop's, or the program's own while it switched to one.
 void screen_size(int32_t *width, int32_t *height) {
   SDL_DisplayMode mode{};
-  if (!video_ready() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  if (!video_ready() || SDL_GetCurrentDisplayMode(0, &mode) != 0) return;
   *width = mode.w;
   *height = mode.h;
 }

@@ -39,6 +39,10 @@ void web_yield(double milliseconds);
 void web_show_message(const char *text);
 // The screen wake lock: held while the screensaver is meant to be off.
 void web_keep_awake(int awake);
+// The window's caption, shown as the page's title.
+void web_window_caption(const char *caption);
+// Shows or hides the pointer over the canvas.
+void web_cursor_show(int shown);
 }
 
 namespace web_backend {
@@ -50,6 +54,8 @@ void window_destroy(stand_in::Window &window);
 void window_place(stand_in::Window &window);
 void menu_appended(stand_in::Window &window, const stand_in::MenuEntry &entry);
 void window_menu(stand_in::Window &window);
+void window_caption(stand_in::Window &window, const char *caption);
+void cursor_show(bool shown);
 void pump();
 
 HRESULT surface_create(stand_in::Surface &surface);

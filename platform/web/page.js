@@ -727,6 +727,14 @@ mergeInto(LibraryManager.library, {
     if (out) out.textContent = UTF8ToString(text);
   },
 
+  // The caption is the page's title; the pointer hides over the canvas only.
+  web_window_caption: function(caption) { document.title = UTF8ToString(caption); },
+
+  web_cursor_show__deps: ['$tw'],
+  web_cursor_show: function(shown) {
+    if (tw.canvas) tw.canvas.style.cursor = shown ? '' : 'none';
+  },
+
   web_keep_awake__deps: ['$tw'],
   web_keep_awake: function(awake) {
     tw.awake = awake !== 0;

@@ -51,6 +51,14 @@ void window_menu(stand_in::Window &) {
   web_show_menu();
 }
 
+void window_caption(stand_in::Window &, const char *caption) {
+  web_window_caption(caption);
+}
+
+void cursor_show(bool shown) {
+  web_cursor_show(shown ? 1 : 0);
+}
+
 // The page's events wait in the page until there is a window to take them.
 void pump() {
   const stand_in::Window *window = stand_in::program_window();

@@ -13,6 +13,7 @@
 #include "present/capture_program.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "present/window.h"
 #include "tests/support/frame_sizes.h"
 
 namespace {
@@ -57,6 +58,15 @@ TEST(CaptureClose, TheLastFrameAsksForTheCloseAndNothingIsWrittenAfterIt) {
   screen_client_size(&width, &height);
   EXPECT_EQ(width, 4);
   EXPECT_EQ(height, 3);
+  // No window: nothing to name, zoom, point at or cover; the scale is kept, never resized.
+  EXPECT_EQ(screen_set_title("title"), 0);
+  EXPECT_EQ(screen_show_cursor(0), 0);
+  EXPECT_EQ(screen_set_fullscreen(1), 0);
+  EXPECT_EQ(screen_zoom(2), 0);
+  EXPECT_EQ(screen_set_scale(SCREEN_SCALE_ASPECT), 1);
+  EXPECT_EQ(screen_set_scale(5), 0);
+  EXPECT_EQ(screen_resized(), 0);
+  screen_set_scale(SCREEN_SCALE_STRETCH);
   screen_close();
   screen_set_close_reported(0);
   fs::remove_all(dir);

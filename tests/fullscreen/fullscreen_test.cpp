@@ -17,6 +17,7 @@
 #include "present/convert.h"
 #include "present/input.h"
 #include "present/presenter.h"
+#include "present/window.h"
 #include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
 
@@ -47,6 +48,9 @@ const std::vector<std::string> kOpenLog = {
     // Shown whether or not the mode changed: under Wine only a change brings it to the front.
     "ShowWindow(1)",
     "SystemParametersInfoA(17, 0, null, 0)",
+    // The client size the program is told: the screen's, in the mode now in force.
+    "GetSystemMetrics(0)",
+    "GetSystemMetrics(1)",
 };
 
 const std::vector<std::string> kActiveFlipLog = {
@@ -555,6 +559,31 @@ TEST_F(FullscreenInput, BadArgumentsAreRefusedOrIgnored) {
   EXPECT_EQ(screen_flip(nullptr), 0);
   EXPECT_EQ(screen_active(), 1);
   EXPECT_EQ(count_logged("Lock"), 0);
+}
+
+// The window's functions on the exclusive screen: a caption (the task bar's), the pointer shown
+// at the program's asking, the screen always covered, no zoom; nothing before the open.
+TEST_F(Fullscreen, TheWindowsFunctionsAnswerForAScreenAlwaysCovered) {
+  EXPECT_EQ(screen_set_title("early"), 0);
+  EXPECT_EQ(screen_show_cursor(1), 0);
+  EXPECT_EQ(screen_set_fullscreen(1), 0);
+  open();
+  EXPECT_EQ(screen_set_title("caption \xE2\x9C\x93"), 1);
+  EXPECT_EQ(count_logged("SetWindowTextA(caption \xE2\x9C\x93)"), 1);
+  EXPECT_EQ(screen_set_title("\xC3"), 0);
+  EXPECT_EQ(screen_zoom(2), 0);
+  EXPECT_EQ(screen_set_fullscreen(1), 1);
+  EXPECT_EQ(screen_set_fullscreen(0), 0);
+  dispatch(WM_SETCURSOR, 0);
+  EXPECT_TRUE(headless_cursor_hidden());  // hidden by default
+  EXPECT_EQ(screen_show_cursor(1), 1);
+  EXPECT_FALSE(headless_cursor_hidden());
+  dispatch(WM_SETCURSOR, 0);
+  EXPECT_FALSE(headless_cursor_hidden());
+  EXPECT_EQ(screen_show_cursor(0), 1);
+  EXPECT_TRUE(headless_cursor_hidden());
+  screen_close();
+  EXPECT_EQ(screen_set_title("late"), 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A program that says exactly what input it was given, for the end-to-end tests on a real
 // desktop, under Wine and in the page. After each flip it prints one line for each thing that
 // happened: "down K", "up K" and "repeat K" (virtual keys, in decimal), "text UTF-8", "move X Y"
-// (frame pixels), "press B X Y" and "release B X Y", "wheel N", "active A", "client W H". F1 and F2
-// ask for zoom 1 and 2. Escape and the window's close are its own: it prints "escape" or "close",
+// (frame pixels), "press B X Y" and "release B X Y", "wheel N", "active A", "client W H" (at the
+// open, then at every change). F1 and F2 ask for zoom 1 and 2. Escape and the window's close are
+// its own: it prints "escape" or "close",
 // closes, writes everything it printed to the file named by its first argument, and returns 0.
 // With a second argument "own-sigterm" it handles SIGTERM itself: it prints "sigterm" and ends
 // with status 3 at the next flip.
@@ -63,6 +64,7 @@ int main(int argc, char **argv) {
   note("open\n");
   int32_t x = 0, y = 0, active = -1, width = 0, height = 0;
   screen_client_size(&width, &height);
+  note("client %d %d\n", width, height);
   for (uint32_t &pixel : frame)
     pixel = 0x00304050;
   const char *ending = nullptr;

@@ -5,7 +5,7 @@ WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown small
 client area; every key of the keyboard by its virtual key, and the wheel one notch a notch in
 every unit the browser scrolls by; with the close reported, Escape and the menu's Close return
 from main (status 0).
-  input_test.py BUILD_DIR CASE      CASE: keys, pointer, close"""
+  input_test.py BUILD_DIR CASE      CASE: keys, pointer, close, window (the window probe)"""
 
 import os
 import sys
@@ -251,16 +251,40 @@ def case_close(probe):
     print("close: the menu's Close came back to the program, which returned from main")
 
 
-CASES = {"keys": case_keys, "pointer": case_pointer, "close": case_close}
+def case_window(probe):
+    """The window probe (its steps one press of N each): the title is the page's, zoom 3 is
+    exactly 960 x 600, the whole screen is the page's visible area and the window comes back,
+    the pointer hides over the canvas."""
+    def next_step(line):
+        probe.keys({"type": "keyDown", "value": "n"}, {"type": "keyUp", "value": "n"})
+        probe.browser.wait_for("return window.probeLines.indexOf(arguments[0]) >= 0;", 20, line)
+
+    next_step("step title 320 200")
+    title = probe.browser.run("return document.title;")
+    assert title == "Zo\u00eb \u2713", "the page's title is %r" % title
+    next_step("step zoom 960 600")
+    width, height = probe.browser.run("return [document.documentElement.clientWidth,"
+                                      " document.documentElement.clientHeight];")
+    next_step("step fullscreen %d %d" % (width, height))
+    next_step("step windowed 960 600")
+    next_step("step cursor 960 600")
+    cursor = probe.browser.run("return document.getElementById('canvas').style.cursor;")
+    assert cursor == "none", "the canvas's cursor is %r" % cursor
+    print("window: the title, zoom 3, the whole page and back, the pointer hidden")
+
+
+CASES = {"keys": case_keys, "pointer": case_pointer, "close": case_close, "window": case_window}
 
 
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         sys.exit(__doc__)
     build_dir, case = sys.argv[1:]
-    variants = {"/probe.html": ("input-probe.html", CAPTURE_PRINT)}
+    variants = {"/probe.html": ("input-probe.html", CAPTURE_PRINT),
+                "/window.html": ("window-probe.html", CAPTURE_PRINT)}
+    page = "/window.html" if case == "window" else "/probe.html"
     with serve(build_dir, variants) as base, Browser(1600, 1200) as browser:
-        CASES[case](Probe(browser, base + "/probe.html"))
+        CASES[case](Probe(browser, base + page))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "present/input.h"
 #include "present/input_state.h"
 #include "present/presenter.h"
+#include "present/window.h"
 #include "tests/support/frame_sizes.h"
 #include "tests/support/headless_log.h"
 
@@ -33,12 +34,14 @@ class Input : public ::testing::Test {
     screen_close();
     screen_set_close_reported(0);
     screen_set_menu_button(1);
+    screen_set_scale(SCREEN_SCALE_STRETCH);
     headless_reset();
   }
   void TearDown() override {
     screen_close();
     screen_set_close_reported(0);
     screen_set_menu_button(1);
+    screen_set_scale(SCREEN_SCALE_STRETCH);
   }
   void open() { ASSERT_EQ(screen_open(kTitle, 640, 480), 1); }
   static void flip() { EXPECT_EQ(screen_flip(frame), 1); }
@@ -183,32 +186,46 @@ TEST_F(Input, CharactersComeAsUtf8AndControlCharactersAsKeysOnly) {
 struct Mapping {
   const char *name;
   int32_t zoom;  // 0: stretched to the client size below
+  int32_t scale;
   int32_t client_width, client_height;
   int client_x, client_y;
   int32_t frame_x, frame_y;
 };
 
 // The frame pixel shown under the pointer: the client pixel's centre decides which frame pixel's
-// stretched span it is in. The zoom scales the opening's outer size, so that zoom 2 gives a
-// client area of 2 * 656 - 16 by 2 * 519 - 39 here (the frame is 16 by 39).
+// stretched span it is in. A zoom's client area is exactly the factor times the frame. Keeping
+// the aspect, 1000 x 300 shows the picture 400 x 300 from x = 300; wholly, 1500 x 1000 shows it
+// twice its size, 1280 x 960 at (110, 20), and 1000 x 300, smaller than the frame, as the aspect.
+constexpr int32_t kStretch = SCREEN_SCALE_STRETCH, kAspect = SCREEN_SCALE_ASPECT;
+constexpr int32_t kWhole = SCREEN_SCALE_WHOLE;
 const Mapping kMappings[] = {
-    {"zoom 1 origin", 1, 640, 480, 0, 0, 0, 0},
-    {"zoom 1 corner", 1, 640, 480, 639, 479, 639, 479},
-    {"zoom 2", 2, 1296, 999, 101, 3, 50, 1},
-    {"zoom 2 corner", 2, 1296, 999, 1295, 998, 639, 479},
-    {"zoom 4", 4, 2608, 2037, 2607, 5, 639, 1},
-    {"stretched centre rounding", 0, 1000, 300, 1, 1, 0, 2},
-    {"stretched corner", 0, 1000, 300, 999, 299, 639, 479},
-    {"stretched middle", 0, 1000, 300, 500, 150, 320, 240},
-    {"exactly twice", 0, 1280, 960, 101, 959, 50, 479},
-    {"left of and above the window", 1, 640, 480, -1, -3, -1, -3},
-    {"beyond the window", 2, 1296, 999, 1296, 999, 640, 480},
+    {"zoom 1 origin", 1, kStretch, 640, 480, 0, 0, 0, 0},
+    {"zoom 1 corner", 1, kStretch, 640, 480, 639, 479, 639, 479},
+    {"zoom 2", 2, kStretch, 1280, 960, 101, 3, 50, 1},
+    {"zoom 2 corner", 2, kStretch, 1280, 960, 1279, 959, 639, 479},
+    {"zoom 4", 4, kStretch, 2560, 1920, 2559, 5, 639, 1},
+    {"zoom 3, aspect and whole alike", 3, kWhole, 1920, 1440, 1919, 2, 639, 0},
+    {"stretched centre rounding", 0, kStretch, 1000, 300, 1, 1, 0, 2},
+    {"stretched corner", 0, kStretch, 1000, 300, 999, 299, 639, 479},
+    {"stretched middle", 0, kStretch, 1000, 300, 500, 150, 320, 240},
+    {"exactly twice", 0, kStretch, 1280, 960, 101, 959, 50, 479},
+    {"left of and above the window", 1, kStretch, 640, 480, -1, -3, -1, -3},
+    {"beyond the window", 2, kStretch, 1280, 960, 1280, 960, 640, 480},
+    {"aspect: the picture's first column", 0, kAspect, 1000, 300, 300, 0, 0, 0},
+    {"aspect: the bar left of it", 0, kAspect, 1000, 300, 299, 10, -1, 16},
+    {"aspect: the last pixel", 0, kAspect, 1000, 300, 699, 299, 639, 479},
+    {"aspect: the bar right of it", 0, kAspect, 1000, 300, 700, 150, 640, 240},
+    {"whole: twice, centred", 0, kWhole, 1500, 1000, 110, 20, 0, 0},
+    {"whole: the last pixel", 0, kWhole, 1500, 1000, 1389, 979, 639, 479},
+    {"whole: above the picture", 0, kWhole, 1500, 1000, 750, 19, 320, -1},
+    {"whole: too small for one, as the aspect", 0, kWhole, 1000, 300, 699, 299, 639, 479},
 };
 
 TEST_F(Input, ThePointerIsInFramePixelsThroughTheZoomAndTheStretch) {
   for (const Mapping &m : kMappings) {
     SCOPED_TRACE(m.name);
     SetUp();
+    ASSERT_EQ(screen_set_scale(m.scale), 1);
     open();
     if (m.zoom > 1) screen_zoom(m.zoom);
     if (m.zoom == 0) stretch(m.client_width, m.client_height);
@@ -242,10 +259,10 @@ TEST_F(Input, TheClientSizeAndThePointersMappingAreCurrentAtEveryFlip) {
   EXPECT_EQ(height, 300);
   screen_zoom(2);
   EXPECT_EQ(screen_flip(nullptr), 0);  // no frame shown: the same all the same
-  EXPECT_EQ(mouse(), (std::vector<int32_t>{247, 72}));
+  EXPECT_EQ(mouse(), (std::vector<int32_t>{250, 75}));
   screen_client_size(&width, &height);
-  EXPECT_EQ(width, 1296);
-  EXPECT_EQ(height, 999);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 960);
 }
 
 TEST_F(Input, ButtonsAndTheWheel) {

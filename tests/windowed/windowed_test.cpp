@@ -340,22 +340,23 @@ struct ZoomCase {
   const char *placement;  // the SetWindowPos call
 };
 
-// The outer size at open is 656 x 519 (640 x 480 plus the headless frame and caption). After
-// the placement the presenter reads back the client area it got: the in-memory desktop gives
-// every size asked for, so nothing is placed again.
+// The frame and caption measured at open are 16 x 39 (656 x 519 around 640 x 480): a zoom of f
+// asks for a client area of exactly f x 640 by f x 480 inside them. After the placement the
+// presenter reads back the client area it got: the in-memory desktop gives every size asked
+// for, so nothing is placed again.
 const ZoomCase kZoomCases[] = {
     {1025, 1024, 768, "SetWindowPos((nil), 184, 124, 656, 519, 0x4)"},
-    {1026, 1024, 768, "SetWindowPos((nil), -144, -135, 1312, 1038, 0x4)"},
-    {1028, 1024, 768, "SetWindowPos((nil), -800, -654, 2624, 2076, 0x4)"},
-    {1026, 1309, 2000, "SetWindowPos((nil), -2, 481, 1312, 1038, 0x4)"},  // -3 halves to -2
-    {1027, 2000, 1600, "SetWindowPos((nil), 16, 21, 1968, 1557, 0x4)"},
-    {1031, 1024, 768, "SetWindowPos((nil), -1784, -1433, 4592, 3633, 0x4)"},
-    {1024, 1024, 768, "SetWindowPos((nil), 512, 384, 0, 0, 0x4)"},
-    {1032, 1024, 768, "SetWindowPos((nil), 512, 384, 0, 0, 0x4)"},
-    {1039, 1024, 768, "SetWindowPos((nil), -1784, -1433, 4592, 3633, 0x4)"},
+    {1026, 1024, 768, "SetWindowPos((nil), -136, -116, 1296, 999, 0x4)"},
+    {1028, 1024, 768, "SetWindowPos((nil), -776, -596, 2576, 1959, 0x4)"},
+    {1026, 1293, 2000, "SetWindowPos((nil), -2, 500, 1296, 999, 0x4)"},  // -3 halves to -2
+    {1027, 2000, 1600, "SetWindowPos((nil), 32, 60, 1936, 1479, 0x4)"},
+    {1031, 1024, 768, "SetWindowPos((nil), -1736, -1316, 4496, 3399, 0x4)"},
+    {1024, 1024, 768, "SetWindowPos((nil), 504, 364, 16, 39, 0x4)"},  // no client area
+    {1032, 1024, 768, "SetWindowPos((nil), 504, 364, 16, 39, 0x4)"},
+    {1039, 1024, 768, "SetWindowPos((nil), -1736, -1316, 4496, 3399, 0x4)"},
 };
 
-TEST_F(Windowed, ZoomCommandsResizeAndCentreByTheStoredOuterSize) {
+TEST_F(Windowed, ZoomCommandsGiveAClientAreaOfTheFactorTimesTheFrameCentred) {
   for (const ZoomCase &zoom : kZoomCases) {
     SCOPED_TRACE(zoom.id);
     screen_close();
@@ -373,16 +374,45 @@ TEST_F(Windowed, ZoomCommandsResizeAndCentreByTheStoredOuterSize) {
 
 // The command line's zoom is the menu entry's, taken straight after the open.
 TEST_F(Windowed, ScreenZoomDoesWhatTheMenuEntryDoes) {
-  for (const ZoomCase &zoom : {kZoomCases[0], kZoomCases[1], kZoomCases[2]}) {
+  for (const ZoomCase &zoom : {kZoomCases[0], kZoomCases[1], kZoomCases[2], kZoomCases[5]}) {
     SCOPED_TRACE(zoom.id);
     screen_close();
     headless_reset();
     open();
     headless_clear_log();
-    screen_zoom(static_cast<int32_t>(zoom.id & 7));
+    EXPECT_EQ(screen_zoom(static_cast<int32_t>(zoom.id & 7)), 1);
     EXPECT_THAT(log_lines(), ElementsAre("GetSystemMetrics(0)", "GetSystemMetrics(1)",
                                          zoom.placement, "GetClientRect"));
   }
+}
+
+// Any whole factor while the zoomed picture stays within SCREEN_MAX_ZOOMED_SIDE each way (the
+// larger side decides); nothing at all for the others, or without a window.
+TEST_F(Windowed, ScreenZoomTakesEveryFactorThatFitsAndRefusesTheRest) {
+  EXPECT_EQ(screen_zoom(2), 0);  // before the open
+  struct Factor {
+    int32_t width, height, factor, result;
+  };
+  const Factor kFactors[] = {
+      {640, 480, 25, 1},        {640, 480, 26, 0}, {640, 480, 0, 0},  {640, 480, -3, 0},
+      {640, 480, INT32_MAX, 0}, {200, 4096, 4, 1}, {200, 4096, 5, 0},
+  };
+  for (const Factor &f : kFactors) {
+    SCOPED_TRACE(testing::Message() << f.width << "x" << f.height << " zoom " << f.factor);
+    screen_close();
+    headless_reset();
+    ASSERT_EQ(screen_open(kTitle, f.width, f.height), 1);
+    headless_clear_log();
+    EXPECT_EQ(screen_zoom(f.factor), f.result);
+    EXPECT_EQ(count_logged("SetWindowPos"), f.result);
+    if (f.result == 1) {
+      const RECT client = headless_client_rect();
+      EXPECT_EQ(client.right - client.left, f.factor * f.width);
+      EXPECT_EQ(client.bottom - client.top, f.factor * f.height);
+    }
+  }
+  screen_close();
+  EXPECT_EQ(screen_zoom(1), 0);  // after the close
 }
 
 // A system that caps the window near the screen's size (Windows, Wine) gives Zoom 4 x 4 less
@@ -396,7 +426,7 @@ TEST_F(Windowed, AZoomTheSystemCapsIsCentredForTheSizeItGot) {
   EXPECT_THAT(log_lines(),
               ElementsAre(::testing::StartsWith("PeekMessageA"),
                           ::testing::StartsWith("DispatchMessageA(0x112"), "GetSystemMetrics(0)",
-                          "GetSystemMetrics(1)", "SetWindowPos((nil), -800, -654, 2624, 2076, 0x4)",
+                          "GetSystemMetrics(1)", "SetWindowPos((nil), -776, -596, 2576, 1959, 0x4)",
                           "GetClientRect", "SetWindowPos((nil), -6, -6, 1036, 780, 0x4)"));
   const RECT placed = headless_window_rect();
   EXPECT_EQ(placed.left, -6);
@@ -414,9 +444,9 @@ TEST_F(Windowed, ZoomOneAfterZoomTwoBringsBackTheOpeningPlacement) {
   open();
   const RECT opened = headless_window_rect();
   dispatch(WM_SYSCOMMAND, 1026);
-  const RECT zoomed = headless_window_rect();
-  EXPECT_EQ(zoomed.right - zoomed.left, 2 * (opened.right - opened.left));
-  EXPECT_EQ(zoomed.bottom - zoomed.top, 2 * (opened.bottom - opened.top));
+  const RECT zoomed = headless_client_rect();
+  EXPECT_EQ(zoomed.right - zoomed.left, 1280);
+  EXPECT_EQ(zoomed.bottom - zoomed.top, 960);
   dispatch(WM_SYSCOMMAND, 1025);
   const RECT back = headless_window_rect();
   EXPECT_EQ(std::memcmp(&back, &opened, sizeof back), 0);

@@ -238,6 +238,8 @@ TEST(InputFullscreenX, ThePointerIsInTheFramesPixelsThroughTheScaledPicture) {
   }
   ASSERT_TRUE(covering);
   sleep_ms(300);
+  // The client area is the display's mode, the desktop's here, not the frame's.
+  EXPECT_TRUE(lines_of(output).size() >= 2 && lines_of(output)[1] == "client 1280 1024");
   struct Point {
     int x, y;
     const char *line;
