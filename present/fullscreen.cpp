@@ -8,6 +8,7 @@
 #include "present/convert.h"
 #include "present/display.h"
 #include "present/input_state.h"
+#include "present/pacing_state.h"
 #include "present/presenter.h"
 
 namespace {
@@ -133,12 +134,14 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   ShowWindow(p.window, SW_SHOWNORMAL);
   screensaver_switch_off(p.screensaver);
   input_open(width, height, width, height, p.active != 0);
+  pacing_open(p.window);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   FullscreenPresenter &p = presenter;
   if (p.converter == nullptr) return 0;
+  pacing_flip(pixels);
   display_pump(p.window);
   if (pixels == nullptr) return 0;
 
@@ -183,4 +186,5 @@ void screen_close() {
   p.active = 0;  // closed again, as before the open
   p.converter = nullptr;
   input_closed();
+  pacing_closed();
 }

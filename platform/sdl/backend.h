@@ -89,6 +89,7 @@ void window_menu(Window &window);
 void cursor_show(bool shown);
 void pump();
 void screen_size(int32_t *width, int32_t *height);
+int32_t refresh_rate(const stand_in::Window &window);
 bool screensaver_get(BOOL *active);
 bool screensaver_set(bool active);
 
