@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kUnknownDisplayRate = 60;
-
 struct Pacing {
   int32_t fps;  // the setting
   bool open;
@@ -33,29 +31,26 @@ int64_t counter_now() {
   return now.QuadPart;
 }
 
-// The display's own refresh, where the platform knows it.
-int32_t display_rate(HWND window) {
+// The rate SCREEN_FPS_DISPLAY asks for: the display's own refresh, where the platform knows it.
+int32_t display_rate([[maybe_unused]] HWND window) {
+#if defined(__EMSCRIPTEN__)
+  // The page's every flip already waits for the browser's next frame callback, which comes at
+  // the display's own rate: a schedule of ours on top (0: none) would only miss some of them.
+  return 0;
+#else
+  constexpr int32_t kUnknownDisplayRate = 60;
   const HDC context = GetDC(window);
   if (context == nullptr) return kUnknownDisplayRate;
   const int hertz = GetDeviceCaps(context, VREFRESH);
   ReleaseDC(window, context);
   // 0 and 1 are Windows' "the hardware's default".
   return hertz > 1 && hertz <= SCREEN_FPS_MAX ? hertz : kUnknownDisplayRate;
+#endif
 }
 
 // The schedule for the setting, from now.
 void schedule() {
-  int32_t rate = pacing.fps;
-  if (rate == SCREEN_FPS_DISPLAY) {
-#if defined(__EMSCRIPTEN__)
-    // The page's every flip already waits for the browser's next frame callback, which comes at
-    // the display's own rate: a schedule of ours on top would only miss some of them.
-    rate = 0;
-#else
-    rate = display_rate(pacing.window);
-#endif
-  }
-  pace_start(rate);
+  pace_start(pacing.fps == SCREEN_FPS_DISPLAY ? display_rate(pacing.window) : pacing.fps);
 }
 
 // The same digits TARNWEAVE_TICKS pins the demo's clock with; anything else leaves it running.
