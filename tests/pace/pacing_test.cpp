@@ -125,13 +125,19 @@ TEST_F(Pacing, TheSettingHoldsFromTheOpenAndChangesWhileOpen) {
 }
 
 // The display's own rate where the platform reports it; 60 where it reports 0 or 1 (Windows'
-// "the hardware's default").
+// "the hardware's default"). The browser's build has no schedule for it: there every flip waits
+// for the page's frame callback already, which comes at the display's rate.
 TEST_F(Pacing, TheDisplaysRateIsItsRefreshElseSixty) {
   struct Case {
     int32_t refresh;
-    DWORD second_of_frames;  // what a second of 75 frames takes
+    DWORD second_of_frames;  // what 75 frames of 1 ms each take
   };
-  for (const Case c : {Case{75, 1000}, Case{0, 1250}, Case{1, 1250}}) {
+#if defined(__EMSCRIPTEN__)
+  const Case cases[] = {{75, 75}, {0, 75}, {1, 75}};
+#else
+  const Case cases[] = {{75, 1000}, {0, 1250}, {1, 1250}};
+#endif
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.refresh);
     headless_set_refresh_rate(c.refresh);
     ASSERT_EQ(screen_set_fps(SCREEN_FPS_DISPLAY), 1);
