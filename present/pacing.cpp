@@ -48,9 +48,11 @@ int32_t display_rate([[maybe_unused]] HWND window) {
 #endif
 }
 
-// The schedule for the setting, from now.
+// The schedule for the setting, from now; one of the rate already kept goes on as it was, so
+// that a program may repeat its setting every frame.
 void schedule() {
-  pace_start(pacing.fps == SCREEN_FPS_DISPLAY ? display_rate(pacing.window) : pacing.fps);
+  const int32_t rate = pacing.fps == SCREEN_FPS_DISPLAY ? display_rate(pacing.window) : pacing.fps;
+  if (rate != frame_pace.fps) pace_start(rate);
 }
 
 // The same digits TARNWEAVE_TICKS pins the demo's clock with; anything else leaves it running.
@@ -64,9 +66,8 @@ bool clock_pinned() {
 
 int32_t screen_set_fps(int32_t fps) {
   if (!pacing_fps_valid(fps)) return 0;
-  const bool changed = fps != pacing.fps;
   pacing.fps = fps;
-  if (pacing.open && changed) {
+  if (pacing.open) {
     schedule();
     frame_clock_set_fps(pacing.frames, fps);
   }
@@ -93,6 +94,7 @@ void pacing_open(HWND window) {
   pacing.pinned = clock_pinned();
   frame_clock_start(pacing.frames, 0, pacing.fps);
   pacing.open = true;
+  pace_start(0);
   schedule();
 }
 

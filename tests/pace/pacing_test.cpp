@@ -115,6 +115,10 @@ TEST_F(Pacing, TheSettingHoldsFromTheOpenAndChangesWhileOpen) {
   EXPECT_EQ(frame(5), 15);
   EXPECT_EQ(screen_set_fps(-7), 0);
   EXPECT_EQ(frame(5), 15);
+  for (int i = 0; i < 3; ++i) {  // the same rate again: the schedule goes on as it was
+    ASSERT_EQ(screen_set_fps(50), 1);
+    EXPECT_EQ(frame(5), 15);
+  }
   ASSERT_EQ(screen_set_fps(25), 1);  // 40 ms a frame, from now
   EXPECT_EQ(frame(10), 30);
   ASSERT_EQ(screen_set_fps(0), 1);
@@ -147,6 +151,13 @@ TEST_F(Pacing, TheDisplaysRateIsItsRefreshElseSixty) {
     EXPECT_EQ(clock - began, c.second_of_frames);
     screen_close();
   }
+#if !defined(__EMSCRIPTEN__)
+  // Asked again when set again: the window may be on another display by then.
+  open();
+  headless_set_refresh_rate(50);
+  ASSERT_EQ(screen_set_fps(SCREEN_FPS_DISPLAY), 1);
+  EXPECT_EQ(frames(2, 5), (std::vector<int>{15, 15}));
+#endif
 }
 
 TEST_F(Pacing, SecondsCountFromTheOpenNeverBackAndStopAtTheClose) {
