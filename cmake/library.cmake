@@ -15,6 +15,7 @@ set(TW_PACKAGE_VERSION ${PROJECT_VERSION})
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
                       draw/text.h present/presenter.h present/window.h present/input.h
+                      present/pacing.h
                       present/convert.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
@@ -28,7 +29,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${tw_staged_include}/tarnw
 
 # What a user links: the libraries under their package names, each bringing its headers; the
 # drawing library's headers compile as C, and as C++ from C++20 on (std::span).
-set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display
+set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display tw_pace
                         tw_present_windowed tw_present_fullscreen tw_present_capture)
 # Position-independent, so that a user can put them into a shared library of their own.
 foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl tw_png_stored)
@@ -67,7 +68,7 @@ foreach(kind IN ITEMS windowed fullscreen)
   set_target_properties(tw_present_${kind} PROPERTIES EXPORT_NAME present_${kind}
                                                       OUTPUT_NAME tarnweave-${kind})
   add_library(tw_${kind} INTERFACE)
-  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display
+  target_link_libraries(tw_${kind} INTERFACE tw_present_${kind} tw_present_display tw_pace
                                              tw_present_input tw_convert ${platform})
   set_target_properties(tw_${kind} PROPERTIES EXPORT_NAME ${kind})
   add_library(Tarnweave::${kind} ALIAS tw_${kind})
@@ -76,7 +77,9 @@ endforeach()
 if(tw_presenters)
   set_target_properties(tw_present_display PROPERTIES EXPORT_NAME present_display
                                                       OUTPUT_NAME tarnweave-present-display)
-  list(APPEND tw_presenters tw_present_display)
+  # The schedule the pacing waits on.
+  set_target_properties(tw_pace PROPERTIES EXPORT_NAME pace OUTPUT_NAME tarnweave-pace)
+  list(APPEND tw_presenters tw_present_display tw_pace)
 endif()
 if(TARGET tw_platform_sdl)
   set_target_properties(tw_platform_sdl PROPERTIES EXPORT_NAME platform_sdl
@@ -278,7 +281,7 @@ foreach(kind IN ITEMS windowed fullscreen)
     # chooser writes with.
     tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
                   "tarnweave-convert sdl2${tw_sdl_x11_requires}"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-present-input;tarnweave-platform-sdl;tarnweave-draw;stdc++")
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-pace;tarnweave-present-input;tarnweave-platform-sdl;tarnweave-draw;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "demo/scene.h"
-#include "pace/pace.h"
+#include "present/pacing.h"
 #include "present/presenter.h"
 
 void demo_main(const DemoOptions &options) {
@@ -12,10 +12,9 @@ void demo_main(const DemoOptions &options) {
   if (options.zoom != 0) screen_zoom(options.zoom);
   scene_init();
   scene_set_steps();
-  pace_start(options.fps);
+  screen_set_fps(options.fps);
   for (;;) {
     scene_draw_frame();
-    pace_wait();
     screen_flip(framebuffer);
   }
 }

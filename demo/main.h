@@ -35,6 +35,7 @@ FpuSaved fpu_enter();
 void fpu_leave(const FpuSaved &saved);
 
 // The program: opens the presenter, builds the scene and shows frames, paced as the options ask
-// (pace/pace.h), until the presenter ends the process; ends with status -1 when the display
-// cannot be opened. The options' defaults are the demo as specified: unpaced and at its own size.
+// (screen_set_fps, present/pacing.h), until the presenter ends the process; ends with status -1
+// when the display cannot be opened. The options' defaults are the demo as specified: unpaced and
+// at its own size.
 [[noreturn]] void demo_main(const DemoOptions &options = DemoOptions{});

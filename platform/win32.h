@@ -45,6 +45,7 @@ typedef HINSTANCE HMODULE;
 typedef struct HICON__ *HICON;
 typedef struct HCURSOR__ *HCURSOR;
 typedef struct HBRUSH__ *HBRUSH;
+typedef struct HDC__ *HDC;
 
 typedef intptr_t(WINAPI *FARPROC)();
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -261,6 +262,13 @@ BOOL WINAPI TranslateMessage(const MSG *message);
 LRESULT WINAPI DispatchMessageA(const MSG *message);
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT profile);
+
+// The display's refresh, asked of a window's device context: GetDeviceCaps(VREFRESH) gives it in
+// hertz, 0 or 1 where it is not known (Windows' "the hardware's default").
+#define VREFRESH 116
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC context);
+int WINAPI GetDeviceCaps(HDC context, int index);
 
 // DirectDraw, first versions of the interfaces, with only the members and methods we use.
 

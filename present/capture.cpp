@@ -3,6 +3,7 @@
 #endif
 
 #include "present/capture.h"
+#include "present/capture_pacing.h"
 #include "present/capture_program.h"
 
 #if defined(TW_CAPTURE_LIBPNG)
@@ -372,6 +373,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   state.frame = state.skipped;
   // Nothing is ever pressed; nothing takes the program's attention away either.
   input_open(width, height, width, height, true);
+  capture_pacing_open(state.frame);
   return 1;
 }
 
@@ -381,6 +383,7 @@ int32_t screen_flip(const uint32_t *pixels) {
   // Not open, no frame, or past the last frame with the close asked for: nothing is written.
   if (state.width == 0 || pixels == nullptr || screen_close_requested() != 0) return 0;
   ++state.frame;
+  capture_pacing_frame();
   if (state.frame >= settings.first_frame) {
     char path[4096];
     std::snprintf(path, sizeof path, "%s/frame-%04u.png", settings.directory,
@@ -425,4 +428,5 @@ int32_t screen_set_fullscreen(int32_t) {
 void screen_close() {
   state.width = state.height = 0;
   input_closed();
+  capture_pacing_closed();
 }

@@ -8,6 +8,7 @@
 #include "present/convert.h"
 #include "present/display.h"
 #include "present/input_state.h"
+#include "present/pacing_state.h"
 #include "present/presenter.h"
 #include "present/window.h"
 
@@ -140,12 +141,14 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
   input_open(width, height, screen_width, screen_height, p.active != 0);
   input_map_frame();
+  pacing_open(p.window);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   FullscreenPresenter &p = presenter;
   if (p.converter == nullptr) return 0;
+  pacing_flip(pixels);
   display_pump(p.window);
   if (pixels == nullptr) return 0;
 
@@ -213,4 +216,5 @@ void screen_close() {
   p.converter = nullptr;
   p.cursor = nullptr;
   input_closed();
+  pacing_closed();
 }

@@ -10,6 +10,7 @@
 #include "present/convert.h"
 #include "present/display.h"
 #include "present/input_state.h"
+#include "present/pacing_state.h"
 #include "present/presenter.h"
 #include "present/scale.h"
 #include "present/window.h"
@@ -347,12 +348,14 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   screensaver_switch_off(p.screensaver);
   // A window just shown is the active one.
   input_open(width, height, width, height, true);
+  pacing_open(p.window);
   return 1;
 }
 
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
   if (p.converter == nullptr) return 0;
+  pacing_flip(pixels);
   display_pump(p.window, true);
   if (pixels == nullptr) return 0;
 
@@ -442,4 +445,5 @@ void screen_close() {
   p.cursor_hidden = false;
   p.fullscreen = false;
   input_closed();
+  pacing_closed();
 }

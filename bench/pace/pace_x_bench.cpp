@@ -1,7 +1,8 @@
-// demo_main's frame loop (draw, wait for the schedule, show) at 30, 60 and 144 frames a second
-// and unpaced, in a real window through the SDL2 backend. Each case runs about three seconds and
-// reports the frames a second reached, the share of a core the process took meanwhile, and the
-// longest gap between two frames.
+// demo_main's frame loop (draw, show, the flip waiting for the schedule of screen_set_fps) at 30,
+// 60 and 144 frames a second and unpaced, and an idle program's (a frame cleared and shown) at 60
+// and at the display's rate, in a real window through the SDL2 backend. Each case runs about
+// three seconds and reports the frames a second reached, the share of a core the process took
+// meanwhile, and the longest gap between two frames.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,7 +12,8 @@
 
 #include "demo/main.h"
 #include "demo/scene.h"
-#include "pace/pace.h"
+#include "draw/framebuffer.h"
+#include "present/pacing.h"
 #include "present/presenter.h"
 
 namespace {
@@ -40,16 +42,16 @@ bool open_presenter() {
   return opened;
 }
 
-void BM_PacedLoop(benchmark::State &state) {
+// Frames shown at fps (SCREEN_FPS_DISPLAY too), each drawn by draw.
+template <typename Draw>
+void paced_loop(benchmark::State &state, int32_t fps, Draw draw) {
   if (!open_presenter()) return state.SkipWithError("screen_open failed (no display?)");
-  const int32_t fps = static_cast<int32_t>(state.range(0));
-  pace_start(fps);
+  screen_set_fps(fps);
   const double wall_start = seconds_now(), processor_start = processor_seconds();
   double last = wall_start, longest_gap = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    scene_draw_frame();
-    pace_wait();
+    draw();
     screen_flip(framebuffer);
     const double now = seconds_now();
     longest_gap = std::max(longest_gap, now - last);
@@ -57,10 +59,20 @@ void BM_PacedLoop(benchmark::State &state) {
     ++frames;
   }
   const double wall = seconds_now() - wall_start;
+  screen_set_fps(0);
   state.counters["asked"] = fps;
   state.counters["reached"] = static_cast<double>(frames) / wall;
   state.counters["core_share"] = (processor_seconds() - processor_start) / wall;
   state.counters["longest_gap_ms"] = longest_gap * 1000;
+}
+
+void BM_PacedLoop(benchmark::State &state) {
+  paced_loop(state, static_cast<int32_t>(state.range(0)), scene_draw_frame);
+}
+
+// A program with nothing to draw but the cleared frame: what pacing alone costs.
+void BM_IdleProgram(benchmark::State &state) {
+  paced_loop(state, static_cast<int32_t>(state.range(0)), [] { buffer_clear(framebuffer); });
 }
 
 // About three seconds each; unpaced, the frame count of a fast machine's three seconds.
@@ -68,6 +80,13 @@ BENCHMARK(BM_PacedLoop)->Arg(30)->Iterations(90)->UseRealTime()->Unit(benchmark:
 BENCHMARK(BM_PacedLoop)->Arg(60)->Iterations(180)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedLoop)->Arg(144)->Iterations(432)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedLoop)->Arg(0)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleProgram)->Arg(60)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The display's own rate: Xvfb reports none, so 60 there.
+BENCHMARK(BM_IdleProgram)
+    ->Arg(SCREEN_FPS_DISPLAY)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

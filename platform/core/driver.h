@@ -152,6 +152,10 @@ struct Driver {
   void (*trace)(const char *format, va_list arguments);
   // --- Optional: whether this occurrence of a call is to fail (a test's fault switch).
   bool (*fails)(Call call);
+
+  // --- Optional: the refresh of the display that shows the window, in hertz; 0 where it is not
+  // known. Null: never known.
+  int32_t (*refresh_rate)(const Window &window);
 };
 
 }  // namespace stand_in

@@ -467,3 +467,22 @@ BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void *data, UINT prof
   }
   return FALSE;
 }
+
+// A window's device context is the window itself: its only use here is the display's refresh.
+HDC WINAPI GetDC(HWND handle) {
+  trace("GetDC");
+  return window_of(handle) != nullptr ? reinterpret_cast<HDC>(handle) : nullptr;
+}
+
+int WINAPI ReleaseDC(HWND handle, HDC context) {
+  trace("ReleaseDC");
+  return context != nullptr && reinterpret_cast<HWND>(context) == handle ? 1 : 0;
+}
+
+int WINAPI GetDeviceCaps(HDC context, int index) {
+  trace("GetDeviceCaps(%d)", index);
+  const Window *window = window_of(reinterpret_cast<HWND>(context));
+  if (index != VREFRESH || window == nullptr || platform_driver.refresh_rate == nullptr) return 0;
+  const int32_t hertz = platform_driver.refresh_rate(*window);
+  return hertz > 0 ? hertz : 0;
+}

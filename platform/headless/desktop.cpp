@@ -108,6 +108,10 @@ DWORD max_back_buffers() {
   return desktop.max_back_buffers;
 }
 
+int32_t refresh_rate(const stand_in::Window &) {
+  return desktop.refresh_rate;
+}
+
 }  // namespace
 
 void make_screen() {
@@ -175,6 +179,7 @@ const stand_in::Driver platform_driver = {
     .message_box = nullptr,
     .trace = trace,
     .fails = fails,
+    .refresh_rate = refresh_rate,
 };
 
 // The pinned clock never waits.
@@ -184,7 +189,12 @@ void headless_set_tick_count(DWORD milliseconds) {
   desktop.tick_count = milliseconds;
 }
 
+void headless_set_refresh_rate(int32_t hertz) {
+  desktop.refresh_rate = hertz;
+}
+
 void headless_reset() {
+  desktop.refresh_rate = 0;
   desktop.screen_width = 1024;
   desktop.screen_height = 768;
   desktop.format = {32, DDPF_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0};

@@ -32,6 +32,7 @@ struct Desktop {
   bool refuse_offscreen_blits;
   DWORD tick_count;
   int32_t max_window_width, max_window_height;  // 0: no limit
+  int32_t refresh_rate;                         // hertz; 0: not known
 };
 
 extern Desktop desktop;

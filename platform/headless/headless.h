@@ -27,6 +27,10 @@ void headless_reset();
 
 void headless_set_screen_size(int32_t width, int32_t height);
 
+// The display's refresh that GetDeviceCaps(VREFRESH) reports, in hertz (0, the default: not
+// known).
+void headless_set_refresh_rate(int32_t hertz);
+
 // The largest outer size a window gets, as Windows caps one near the screen's size (0: none,
 // the default).
 void headless_set_max_window_size(int32_t width, int32_t height);

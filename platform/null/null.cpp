@@ -128,4 +128,5 @@ const stand_in::Driver platform_driver = {
     .message_box = nullptr,
     .trace = nullptr,
     .fails = nullptr,
+    .refresh_rate = nullptr,
 };

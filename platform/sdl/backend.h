@@ -105,6 +105,7 @@ void window_caption(Window &window, const char *caption);
 void pump();
 void wait_for_events();
 void screen_size(int32_t *width, int32_t *height);
+int32_t refresh_rate(const stand_in::Window &window);
 bool screensaver_get(BOOL *active);
 bool screensaver_set(bool active);
 

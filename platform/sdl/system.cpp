@@ -170,4 +170,5 @@ const stand_in::Driver platform_driver = {
     .message_box = nullptr,
     .trace = nullptr,
     .fails = nullptr,
+    .refresh_rate = refresh_rate,
 };

@@ -457,6 +457,14 @@ void screen_size(int32_t *width, int32_t *height) {
   *height = mode.h;
 }
 
+// The refresh of the display the window is on, where SDL knows it (0 otherwise).
+int32_t refresh_rate(const stand_in::Window &window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(native_window(window));
+  if (!video_ready() || display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 // The screensaver switch is SDL's inhibition, which belongs to this process only.
 bool screensaver_get(BOOL *active) {
   if (!video_ready()) return false;

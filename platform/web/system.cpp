@@ -120,4 +120,5 @@ const stand_in::Driver platform_driver = {
     .message_box = message_box,
     .trace = nullptr,
     .fails = nullptr,
+    .refresh_rate = nullptr,
 };

@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "present/convert.h"
 #include "present/input.h"
+#include "present/pacing.h"
 #include "present/presenter.h"
 #include "present/window.h"
 #include "tests/support/frame_sizes.h"
@@ -317,6 +318,23 @@ TEST_F(Fullscreen, NothingIsDrawnBeforeTheFirstActivationOrWhileInactive) {
   EXPECT_EQ(screen_flip(frame), 1);
   EXPECT_THAT(log_lines(), ElementsAreArray(kActiveFlipLog));
   EXPECT_EQ(rows_not_showing(convert_rgb32), 0);
+}
+
+// Paced and timed as the windowed presenter is (tests/pace): a flip first sleeps up to its
+// deadline, and the time counts from the open.
+TEST_F(Fullscreen, FlipsArePacedAndTimedFromTheOpen) {
+  headless_set_tick_count(1000);
+  ASSERT_EQ(screen_set_fps(50), 1);
+  open();
+  activate(TRUE);
+  headless_set_tick_count(1005);
+  EXPECT_EQ(screen_flip(frame), 1);
+  screen_set_fps(0);
+  ASSERT_FALSE(log_lines().empty());
+  EXPECT_EQ(log_lines().front(), "Sleep(15)");
+  EXPECT_DOUBLE_EQ(screen_seconds(), 0.005);
+  screen_close();
+  EXPECT_EQ(screen_seconds(), 0.0);
 }
 
 TEST_F(Fullscreen, ActivationArrivingThroughThePumpStartsDrawingInThatFrame) {
