@@ -3,6 +3,7 @@
 // Nothing is drawn while another program is active.
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/win32.h"
 #include "present/convert.h"
@@ -70,6 +71,47 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   }
 }
 
+// The steps of an exclusive start that can fail once DirectDraw is there.
+enum FailedStep { kWindowStep, kLevelStep, kModeStep, kChainStep, kFormatStep };
+
+#if defined(_WIN32)
+// Why, by the step that failed.
+constexpr const char *kWhy[] = {
+    "its window could not be made.",
+    "DirectDraw refused the exclusive fullscreen level.",
+    "the display has no %d x %d mode at 32, 24 or 16 bits per pixel, or DirectDraw could not "
+    "switch to one.",
+    "DirectDraw could not make a flipping chain in that mode.",
+    "the display's pixel format is not one the demo can draw.",
+};
+
+char failure_message[512];
+#endif
+
+// On Windows nobody else tells the user why the program ends at once, and Wine's exclusive level
+// has switched the X screensaver off: it is given back as found, and a message box says why
+// (the stand-in's drivers say it in a line of their own). Nothing is released, as after any
+// failed open. Always 0, the open's result.
+int32_t failed_start([[maybe_unused]] FailedStep step, [[maybe_unused]] HRESULT result) {
+#if defined(_WIN32)
+  FullscreenPresenter &p = presenter;
+  BOOL active = FALSE;
+  if (p.screensaver.recorded && SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0) &&
+      active != p.screensaver.was_active) {
+    screensaver_give_back(p.screensaver);
+  }
+  char why[160];
+  std::snprintf(why, sizeof why, kWhy[step], p.width, p.height);
+  std::snprintf(failure_message, sizeof failure_message,
+                "Cannot start in fullscreen: %s (DirectDraw's status: 0x%08lX)\n\nUnder Wine "
+                "without a display mode of that size, start the program in a virtual "
+                "desktop:\nwine explorer /desktop=demo,1024x768 PROGRAM.exe",
+                why, static_cast<unsigned long>(result));
+  MessageBoxA(nullptr, failure_message, p.window_class.lpszClassName, MB_OK | MB_ICONERROR);
+#endif
+  return 0;
+}
+
 }  // namespace
 
 int32_t screen_open(const char *title, int32_t width, int32_t height) {
@@ -90,21 +132,20 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // Never sized or placed here: the exclusive level and the mode cover the screen with it.
   p.window =
       CreateWindowExA(0, title, title, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  if (p.window == nullptr) return 0;
+  if (p.window == nullptr) return failed_start(kWindowStep, DD_OK);
 
-  if (failed(p.ddraw->SetCooperativeLevel(p.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
-    return 0;
-  }
+  HRESULT result = p.ddraw->SetCooperativeLevel(p.window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+  if (failed(result)) return failed_start(kLevelStep, result);
 
   bool mode_set = false;
   for (const DWORD depth : kDepths) {
-    if (!failed(p.ddraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
-                                        depth))) {
+    result = p.ddraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), depth);
+    if (!failed(result)) {
       mode_set = true;
       break;
     }
   }
-  if (!mode_set) return 0;
+  if (!mode_set) return failed_start(kModeStep, result);
 
   // No lone primary surface is tried after both chains: it has no back buffer to draw into, so
   // the open would fail all the same.
@@ -116,19 +157,21 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
     desc.dwBackBufferCount = count;
     desc.ddsCaps.dwCaps =
         DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY;
-    if (!failed(p.ddraw->CreateSurface(&desc, &p.primary, nullptr))) {
+    result = p.ddraw->CreateSurface(&desc, &p.primary, nullptr);
+    if (!failed(result)) {
       chain_made = true;
       break;
     }
   }
-  if (!chain_made) return 0;
+  if (!chain_made) return failed_start(kChainStep, result);
 
   DDSCAPS caps{};
   caps.dwCaps = DDSCAPS_BACKBUFFER;
-  if (failed(p.primary->GetAttachedSurface(&caps, &p.back_buffer))) return 0;
+  result = p.primary->GetAttachedSurface(&caps, &p.back_buffer);
+  if (failed(result)) return failed_start(kChainStep, result);
 
   p.converter = display_converter(p.primary);
-  if (p.converter == nullptr) return 0;
+  if (p.converter == nullptr) return failed_start(kFormatStep, DD_OK);
 
   // Shown, and so activated, even where the display was already in the mode asked for: only a
   // change of mode brings the window to the front by itself (under Wine), and without it the

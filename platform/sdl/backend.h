@@ -41,8 +41,11 @@ void watch_x_connection();
 // said by nobody (Xlib would).
 void take_x_errors();
 // The Wayland compositor's loss, like the X connection's (wayland.cpp); watched from when SDL's
-// video is up.
+// video is up, on a connection of our own made when the compositor is asked for a seat. Before
+// then, a fault while SDL starts, and a refusal, are that loss where the compositor has gone.
 void watch_wayland_connection();
+void guard_wayland_start(bool guarded);
+void end_if_wayland_lost();
 
 // Before a real display mode switch of this window: the desktop's mode is kept by a process of
 // our own, which puts it back however the program ends, a fault or SIGKILL included

@@ -132,19 +132,48 @@ bool in_own_mode(SDL_Window *window) {
 #endif
 }
 
+#if defined(TW_SDL_X11)
+const XEvent *x_event_of(const SDL_Event *event) {
+  if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr ||
+      event->syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return &event->syswm.msg->msg.x11.event;
+}
+
+::Window x_window_of(SDL_Window *window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+#endif
+
 int on_event(void *, SDL_Event *event) {
-  if (fullscreen == nullptr || !mode_switched) return 0;
+  if (fullscreen == nullptr) return 0;
+#if defined(TW_SDL_X11)
+  // With no window manager, the window that took the focus going gives it back to the root
+  // window, and the keys to the window under the pointer: SDL counts that as no focus, and the
+  // program would stay inactive and out of its mode for good. Only the exclusive window being
+  // there, it takes the focus itself.
+  const XEvent *x_event = x_event_of(event);
+  if (x_event != nullptr && x_event->type == FocusIn && x_event->xfocus.detail == NotifyPointer &&
+      x_event->xfocus.window == x_window_of(fullscreen)) {
+    SDL_SetWindowInputFocus(fullscreen);
+  }
+#endif
+  if (!mode_switched) return 0;
   if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
       event->window.windowID == SDL_GetWindowID(fullscreen)) {
     refit_wanted = true;
   }
 #if defined(TW_SDL_X11)
-  // Another client's change of mode, or the desktop's given back by another program of ours.
-  if (event->type == SDL_SYSWMEVENT && event->syswm.msg != nullptr &&
-      event->syswm.msg->subsystem == SDL_SYSWM_X11 && randr_event_base >= 0 &&
-      event->syswm.msg->msg.x11.event.type == randr_event_base + RRNotify &&
-      reinterpret_cast<const XRRNotifyEvent &>(event->syswm.msg->msg.x11.event).subtype ==
-          RRNotify_CrtcChange &&
+  // Another client's change of mode, or the desktop's given back by another program of ours:
+  // whatever the server says changed (Xvfb tells a CRTC's new mode as its output's change), the
+  // next flip looks whether the mode is still the program's.
+  if (x_event != nullptr && randr_event_base >= 0 &&
+      (x_event->type == randr_event_base + RRNotify ||
+       x_event->type == randr_event_base + RRScreenChangeNotify) &&
       (SDL_GetWindowFlags(fullscreen) & SDL_WINDOW_INPUT_FOCUS) != 0) {
     refit_wanted = true;
   }
@@ -168,7 +197,7 @@ void watch_mode_changes(SDL_Window *window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // SDL selects the outputs' changes on the root for itself; those stay selected.
   XRRSelectInput(display, DefaultRootWindow(display),
-                 RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
 #else
   (void)window;
 #endif
@@ -416,7 +445,7 @@ HRESULT set_display_mode(HWND handle, DWORD width, DWORD height, DWORD bits) {
   fullscreen = sdl_window;
   mode_switched = real_mode;
   refit_wanted = false;
-  if (real_mode) watch_mode_changes(sdl_window);
+  watch_mode_changes(sdl_window);
   mode_width = static_cast<int>(width);
   mode_height = static_cast<int>(height);
   // The exclusive window comes to the front with the keyboard.

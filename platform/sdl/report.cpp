@@ -13,6 +13,7 @@ void report_refusal(const char *what) {
   static bool reported = false;
   if (reported) return;
   reported = true;
+  end_if_wayland_lost();
   const char *driver = SDL_GetCurrentVideoDriver();
   const char *why = SDL_GetError();
   std::fprintf(stderr, "%s: %s on the %s display: %s\n", program_invocation_short_name, what,

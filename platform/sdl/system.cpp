@@ -23,6 +23,7 @@ char wayland_problem[320];
 // The one line a user sees when there is no display: which one could not be opened, and why
 // where that is known.
 void report_no_display(const char *x_display, const char *wayland_display) {
+  end_if_wayland_lost();
   const char *program = program_invocation_short_name;
   if (!named(x_display) && !named(wayland_display)) {
     std::fprintf(stderr, "%s: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
@@ -76,7 +77,10 @@ bool video_ready() {
     }
   }
   take_x_errors();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  guard_wayland_start(true);
+  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  guard_wayland_start(false);
+  if (started != 0) {
     report_no_display(x_display, wayland_display);
     reported = true;
     return false;

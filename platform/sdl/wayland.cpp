@@ -12,18 +12,82 @@
 
 #if defined(TW_SDL_WAYLAND)
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #include <wayland-client.h>
+
+#include <atomic>
 #endif
 
 namespace sdl_backend {
 namespace {
 
+#if defined(TW_SDL_WAYLAND)
+// A connection of our own to the compositor, made to ask it for a seat and kept: the compositor's
+// end shows on it however SDL happens to be waiting (SDL 2.26 spins for ever on a broken
+// connection while it waits for a window's first configure, and libdecor faults when the
+// compositor goes during SDL's start-up).
+wl_display *watched;
+std::atomic<bool> loss_said;
+
+void say(const char *text) {
+  if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+  }
+}
+
+// The compositor's loss in one line, and the X connection's status. Nothing is left to give back
+// on a display that has gone. Async-signal-safe; whoever comes second waits for the first's end.
+[[noreturn]] void end_lost() {
+  if (loss_said.exchange(true)) {
+    for (;;)
+      pause();
+  }
+  const char *name = std::getenv("WAYLAND_DISPLAY");
+  say(program_invocation_short_name);
+  say(": lost the connection to the Wayland display \"");
+  say(name != nullptr && *name != '\0' ? name : "wayland-0");
+  say("\"\n");
+  _exit(kDisplayLostStatus);
+}
+
+// Whether our connection was hung up on within wait_ms. Async-signal-safe.
+bool hung_up(int wait_ms) {
+  if (watched == nullptr) return false;
+  pollfd connection{wl_display_get_fd(watched), 0, 0};
+  return poll(&connection, 1, wait_ms) == 1 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+// What the compositor sends our connection is read and dropped; its end ends the program.
+void *watch(void *) {
+  while (wl_display_dispatch(watched) != -1) {
+  }
+  end_lost();
+}
+
+struct sigaction fault_actions[2];
+constexpr int kFaults[2] = {SIGSEGV, SIGBUS};
+
+// A fault while SDL starts on a compositor that has just gone is that loss.
+void on_fault(int signal_number) {
+  if (hung_up(200)) end_lost();
+  for (int i = 0; i < 2; ++i) {
+    if (kFaults[i] == signal_number) sigaction(signal_number, &fault_actions[i], nullptr);
+  }
+}
+#endif
+
 // Whether the compositor offers a seat (a keyboard or a pointer, or the promise of one). SDL 2.26
 // crashes in its start-up on a compositor without one; a display that cannot be asked is left to
-// SDL to open and to report.
+// SDL to open and to report. The connection stays, watched from when SDL's video is up; one that
+// breaks while it is asked is the compositor's loss.
 bool offers_a_seat(const char *name) {
 #if defined(TW_SDL_WAYLAND)
+  if (watched != nullptr) {
+    wl_display_disconnect(watched);
+    watched = nullptr;
+  }
   wl_display *display = wl_display_connect(name);
   if (display == nullptr) return true;
   bool seat = false;
@@ -35,9 +99,14 @@ bool offers_a_seat(const char *name) {
   };
   wl_registry *registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &listener, &seat);
-  wl_display_roundtrip(display);
+  const bool answered = wl_display_roundtrip(display) != -1;
   wl_registry_destroy(registry);
-  wl_display_disconnect(display);
+  if (!answered) end_lost();
+  if (seat) {
+    watched = display;
+  } else {
+    wl_display_disconnect(display);
+  }
   return seat;
 #else
   (void)name;
@@ -46,14 +115,7 @@ bool offers_a_seat(const char *name) {
 }
 
 #if defined(TW_SDL_WAYLAND)
-void say(const char *text) {
-  if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
-  }
-}
-
-// SDL turns the compositor's loss into a quit; a quit with the connection broken is that loss,
-// said in one line and ended at once with the X connection's status: nothing is left to give
-// back on a display that has gone.
+// SDL turns the compositor's loss into a quit; a quit with the connection broken is that loss.
 int on_quit(void *, SDL_Event *event) {
   if (event->type != SDL_QUIT) return 0;
   const Window *window = stand_in::program_window();
@@ -64,20 +126,49 @@ int on_quit(void *, SDL_Event *event) {
       info.info.wl.display == nullptr || wl_display_get_error(info.info.wl.display) == 0) {
     return 0;
   }
-  const char *name = std::getenv("WAYLAND_DISPLAY");
-  say(program_invocation_short_name);
-  say(": lost the connection to the Wayland display \"");
-  say(name != nullptr && *name != '\0' ? name : "wayland-0");
-  say("\"\n");
-  _exit(kDisplayLostStatus);
+  end_lost();
 }
 #endif
 
 }  // namespace
 
+void guard_wayland_start(bool guarded) {
+#if defined(TW_SDL_WAYLAND)
+  if (watched == nullptr) return;
+  struct sigaction action {};
+  action.sa_handler = on_fault;
+  action.sa_flags = SA_NODEFER;
+  for (int i = 0; i < 2; ++i) {
+    if (guarded) {
+      sigaction(kFaults[i], &action, &fault_actions[i]);
+    } else {
+      sigaction(kFaults[i], &fault_actions[i], nullptr);
+    }
+  }
+#else
+  (void)guarded;
+#endif
+}
+
+void end_if_wayland_lost() {
+#if defined(TW_SDL_WAYLAND)
+  // SDL saw the connection break a moment before the kernel shows it on ours.
+  if (hung_up(200)) end_lost();
+#endif
+}
+
 void watch_wayland_connection() {
 #if defined(TW_SDL_WAYLAND)
-  if (drawn_inside_windows()) SDL_AddEventWatch(on_quit, nullptr);
+  if (watched == nullptr) return;
+  if (!drawn_inside_windows()) {
+    // SDL took another display: the compositor's end is no end of ours.
+    wl_display_disconnect(watched);
+    watched = nullptr;
+    return;
+  }
+  SDL_AddEventWatch(on_quit, nullptr);
+  pthread_t watcher;
+  if (pthread_create(&watcher, nullptr, watch, nullptr) == 0) pthread_detach(watcher);
 #endif
 }
 

@@ -1,6 +1,7 @@
 // demo-fullscreen's display mode on Xvfb with a real 640 x 480 mode offered: the desktop's mode
 // comes back with two programs at once and after the mode's keeper was killed; the keeper is
-// only ever the keeper of the program that started it.
+// only ever the keeper of the program that started it; with no window manager, the mode is
+// switched again after the focus comes back and after another program changed it.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/xwindow/reference.h"
 #include "tests/xwindow/xsession.h"
 
 // After GoogleTest, whose names Xlib's macros would otherwise take.
@@ -92,10 +95,11 @@ class Mode : public testing::Test {
   }
 
   // Starts demo-fullscreen and waits until its window shows with the display at 640 x 480.
-  pid_t start() {
+  pid_t start(const std::vector<std::string> &extra = {}) {
     const int n = static_cast<int>(demos_.size());
     const size_t windows = windows_named(session_, kTitle).size();
-    const pid_t demo = spawn({TW_DEMO_FULLSCREEN, "--fps", "60"}, session_.display, output_path(n));
+    const pid_t demo =
+        spawn({TW_DEMO_FULLSCREEN, "--fps", "60"}, session_.display, output_path(n), extra);
     demos_.push_back(demo);
     EXPECT_GT(demo, 0);
     bool shown = false;
@@ -112,6 +116,20 @@ class Mode : public testing::Test {
     for (int i = 0; i < kEndMs / 20 && screen_mode(session_) != wanted; ++i)
       sleep_ms(20);
     return screen_mode(session_) == wanted;
+  }
+
+  // Polls until the screen's 640 x 480 corner shows something drawn, not the black that a
+  // window shows before its first frame.
+  bool wait_drawn() {
+    Frame shot;
+    for (int i = 0; i < kEndMs / 50; ++i) {
+      if (screenshot(session_, DefaultRootWindow(session_.connection), 640, 480, shot) &&
+          std::any_of(shot.begin(), shot.end(), [](uint32_t p) { return p != 0; })) {
+        return true;
+      }
+      sleep_ms(50);
+    }
+    return false;
   }
 
   bool wait_no_keepers() {
@@ -217,6 +235,67 @@ TEST_F(Mode, AProgramStartedUnderTheKeepersNameIsNoKeeper) {
   EXPECT_FALSE(spoke) << "it answered as a keeper";
   EXPECT_TRUE(shown);
   ASSERT_NO_FATAL_FAILURE(end(demo, SIGTERM));
+}
+
+// Without a window manager, the mode given back as the focus goes (as SDL does) is switched
+// again when the focus comes back, whether another client hands it back or the window that took
+// it goes (the focus falls back to the root window, and the keys to the window under the
+// pointer), and a mode that another program set under it is refitted: each time the program's
+// window covers the 640 x 480 screen again with the demo's frames, never left in a corner.
+TEST_F(Mode, TheModeIsSwitchedAgainAfterTheFocusReturnsOrAnotherProgramChangesIt) {
+  // The clock pinned: every frame shown is one of the capture's at those ticks.
+  constexpr uint32_t kTicks = 123456;
+  const pid_t demo = start({"TARNWEAVE_TICKS=" + std::to_string(kTicks)});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<Frame> frames = capture_frames(kTicks);
+  ASSERT_EQ(frames.size(), 360u) << "demo-capture gave no frames";
+  const XWindow shown = windows_named(session_, kTitle).at(0);
+  Display *d = session_.connection;
+  const ::Window root = DefaultRootWindow(d);
+  XWarpPointer(d, None, root, 0, 0, 0, 0, 100, 100);  // over the picture in either mode
+  struct Case {
+    const char *name;
+    std::vector<std::string> command;  // run against the display, or the focus taken away
+    bool handed_back;                  // and given back by the client that took it, or it goes
+  };
+  for (const Case &c : {Case{"the window that took the focus goes", {}, false},
+                        Case{"another program's mode", {"xrandr", "-s", "1024x768"}, false},
+                        Case{"the focus handed back", {}, true}}) {
+    SCOPED_TRACE(c.name);
+    // The program draws only while active: drawn, it has counted the focus as its own (SDL
+    // counts one that stays for a moment), and taking it away is a loss.
+    ASSERT_TRUE(wait_drawn()) << "never drawn";
+    if (c.command.empty()) {
+      const ::Window other = XCreateSimpleWindow(d, root, 0, 0, 100, 100, 0, 0, 0);
+      XMapWindow(d, other);
+      XSync(d, False);
+      XSetInputFocus(d, other, RevertToParent, CurrentTime);
+      XSync(d, False);
+      EXPECT_TRUE(wait_mode(kDesktop)) << "the mode was not given back as the focus went";
+      if (c.handed_back) XSetInputFocus(d, shown.id, RevertToParent, CurrentTime);
+      XDestroyWindow(d, other);
+      XSync(d, False);
+    } else {
+      ASSERT_EQ(run(c.command, session_.display), 0);
+    }
+    EXPECT_TRUE(wait_mode(kSwitched)) << "left at " << screen_mode(session_).mode_width << " x "
+                                      << screen_mode(session_).mode_height;
+    XWindow now{};
+    bool covering = false;
+    for (int i = 0; i < kEndMs / 20 && !covering; ++i) {
+      covering = geometry(session_, shown.id, now) && now.x == 0 && now.y == 0 &&
+                 now.width == 640 && now.height == 480;
+      if (!covering) sleep_ms(20);
+    }
+    EXPECT_TRUE(covering) << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
+    ASSERT_TRUE(wait_drawn()) << "not drawing again";
+    Frame shot;
+    ASSERT_TRUE(screenshot(session_, root, 640, 480, shot));
+    const Match match = best_match(frames, shot, 0xFFFFFF);
+    EXPECT_EQ(match.differing, 0) << "closest is frame " << match.frame + 1;
+  }
+  ASSERT_NO_FATAL_FAILURE(end(demo, SIGTERM));
+  expect_desktop_back();
 }
 
 }  // namespace

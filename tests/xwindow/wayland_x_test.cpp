@@ -1,6 +1,7 @@
 // Both programs on a real Wayland compositor (weston's X11 back end inside Xvfb) with no X
 // display of their own: changing frames, every ending with status 0, the zoom and the chooser's
-// keys inside the window, fullscreen covering the output with the aspect kept.
+// keys inside the window, fullscreen covering the output with the aspect kept, the compositor's
+// loss one line and status 1 whenever it comes.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -196,6 +197,17 @@ class OnWayland : public ::testing::Test {
       changed = cut(first, at, pw, ph) != cut(second, at, pw, ph);
     }
     EXPECT_TRUE(changed) << "the picture stands still";
+  }
+
+  // Polls until the fullscreen window covers the output: the panel's top row is gone.
+  bool wait_covered() {
+    Frame shot;
+    for (int i = 0; i < kAppearMs / 50; ++i) {
+      sleep_ms(50);
+      if (!shoot(shot)) return false;
+      if (shot[0] == 0 && shot[width_ - 1] == 0) return true;
+    }
+    return false;
   }
 
   void expect_exit_within(int milliseconds, int expected) {
@@ -409,15 +421,7 @@ TEST_P(WaylandEndings, EndWithZeroAndNothingSaid) {
     sleep_ms(300);  // where it stays once its decorations have come
     ASSERT_TRUE(wait_picture(640, 480, at));
   } else {
-    // Covering the output: the panel's top row is gone.
-    Frame shot;
-    bool covered = false;
-    for (int i = 0; i < kAppearMs / 50 && !covered; ++i) {
-      sleep_ms(50);
-      ASSERT_TRUE(shoot(shot));
-      covered = shot[0] == 0 && shot[width_ - 1] == 0;
-    }
-    ASSERT_TRUE(covered) << output_of("demo");
+    ASSERT_TRUE(wait_covered()) << output_of("demo");
   }
   ASSERT_NO_FATAL_FAILURE(expect_frames_change(at, pw, ph));
   if (ending.keys != nullptr) {
@@ -439,5 +443,56 @@ INSTANTIATE_TEST_SUITE_P(Ways, WaylandEndings,
                            return std::string(std::get<0>(info.param).name) +
                                   std::get<1>(info.param).name;
                          });
+
+// The compositor killed under either program, from as it starts to once its frames show: one
+// line and status 1 (or, killed before the program reached it, the line that it cannot be
+// opened and -1), within moments; never a program left spinning or a fault.
+TEST_F(OnWayland, ALostCompositorEndsEitherProgramWithOneLine) {
+  constexpr int kShown = -1;  // once the picture is on the output
+  ASSERT_TRUE(xsession_start(session_, 1024 + kMargin, 768 + kMargin, 24));
+  width_ = 1024;
+  height_ = 768;
+  for (const Program &program : kPrograms) {
+    for (const int after_ms : {10, 40, 100, kShown}) {
+      SCOPED_TRACE(
+          std::string(program.name) + ", killed after " +
+          (after_ms == kShown ? std::string("its frames show") : std::to_string(after_ms) + " ms"));
+      ASSERT_TRUE(wayland_start(session_, wayland_, width_, height_, output_path("weston")))
+          << output_of("weston");
+      demo_ = spawn_with({program.path, "--fps", "60"},
+                         {"DISPLAY", "WAYLAND_DISPLAY=" + wayland_.socket,
+                          "XDG_RUNTIME_DIR=" + wayland_.runtime_dir, "ASAN_OPTIONS=detect_leaks=0",
+                          "LSAN_OPTIONS", "LP_NUM_THREADS=2"},
+                         output_path("demo"));
+      ASSERT_GT(demo_, 0);
+      if (after_ms == kShown) {
+        Picture at{};
+        const bool windowed = program.path == std::string(TW_DEMO_WINDOWED);
+        ASSERT_TRUE(windowed ? wait_picture(640, 480, at) : wait_covered()) << output_of("demo");
+      } else {
+        sleep_ms(after_ms);
+      }
+      ASSERT_EQ(kill(wayland_.compositor, SIGKILL), 0);
+      int status = -1;
+      const bool ended = wait_exit(demo_, kEndMs, status);
+      if (!ended) stop_child(demo_);
+      demo_ = -1;
+      wayland_stop(wayland_);
+      ASSERT_TRUE(ended) << "still running";
+      const std::string name =
+          std::string(program.path).substr(std::string(program.path).rfind('/') + 1);
+      const std::string lost =
+          name + ": lost the connection to the Wayland display \"" + wayland_.socket + "\"\n";
+      const std::string said = output_of("demo");
+      if (status == 255 && after_ms != kShown) {
+        EXPECT_EQ(said.rfind(name + ": cannot open the Wayland display", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(said, lost);
+      }
+    }
+  }
+}
 
 }  // namespace
