@@ -13,9 +13,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The test: a browser on an empty page, then the ending asked for.
-TEST = """import os, sys, time
+TEST = """import faulthandler, os, signal, sys, time
 sys.path.insert(0, %r)
 from browser import Browser
+faulthandler.register(signal.SIGUSR1, all_threads=True)
 with Browser(400, 300) as browser:
     browser.open("about:blank")
     print("open", flush=True)
@@ -62,7 +63,15 @@ def main():
                 # Past a line on the browser's sandbox, if any.
                 if "open\n" in iter(test.stdout.readline, ""):
                     test.send_signal(number)
-            _, errors = test.communicate(timeout=60)
+            try:
+                _, errors = test.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                # Where it is stuck, for the failure's line: every thread's stack, then its end.
+                test.send_signal(signal.SIGUSR1)
+                time.sleep(1)
+                test.kill()
+                _, errors = test.communicate()
+                errors += "\n(still running 60 s after its ending began: stopped)"
             # After a SIGKILL the keeper cleans up on its own time.
             deadline = time.time() + 20
             while (naming(folder) or os.listdir(folder)) and time.time() < deadline:
@@ -74,7 +83,7 @@ def main():
                   % (what, test.returncode, len(left), files or "no files"))
             if not ok:
                 failures.append(what)
-                print("  processes: %s\n  its errors: %s" % (left, errors[-2000:]))
+                print("  processes: %s\n  its errors: %s" % (left, errors[-4000:]))
     return 1 if failures else 0
 
 
