@@ -1,7 +1,7 @@
 // The PNG writer of our own, read back through libpng, which checks every chunk's CRC-32 and
 // zlib's Adler-32 of the image data.
 
-#include "present/png_stored.h"
+#include "image/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,6 +24,14 @@ std::vector<uint8_t> pattern(Size size) {
   return rgb;
 }
 
+// The same bytes as pixels 0x00RRGGBB.
+std::vector<uint32_t> pixels_of(const std::vector<uint8_t> &rgb) {
+  std::vector<uint32_t> pixels(rgb.size() / 3);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  return pixels;
+}
+
 class PngStored : public testing::TestWithParam<Size> {};
 
 TEST_P(PngStored, ReadsBackAsWrittenThroughLibpng) {
@@ -34,7 +42,7 @@ TEST_P(PngStored, ReadsBackAsWrittenThroughLibpng) {
       ("png-stored-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png");
   std::FILE *file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(png_write_stored(file, rgb.data(), size.width, size.height));
+  EXPECT_TRUE(png_write_stored(file, pixels_of(rgb).data(), size.width, size.height, size.width));
   ASSERT_EQ(std::fclose(file), 0);
 
   png_image image{};
@@ -59,7 +67,7 @@ TEST(PngStoredFailure, AFailedWriteIsReported) {
   std::FILE *file = std::fopen("/dev/full", "wb");
   ASSERT_NE(file, nullptr);
   const std::vector<uint8_t> rgb = pattern({64, 64});
-  EXPECT_FALSE(png_write_stored(file, rgb.data(), 64, 64));
+  EXPECT_FALSE(png_write_stored(file, pixels_of(rgb).data(), 64, 64, 64));
   std::fclose(file);
 }
 

@@ -1,24 +1,13 @@
-#include "present/png_stored.h"
-
-#include <array>
 #include <cstddef>
+
+#include "image/crc32.h"
+#include "image/png_file.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 256> crc_table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k)
-      c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = crc_table();
-constexpr uint32_t kAdlerModulus = 65521;
 constexpr uint32_t kStoredBlockMax = 65535;
+// One stored block's bytes, gathered for the check and the write.
+uint8_t block_bytes[kStoredBlockMax];
 
 // Bytes out through a buffer, with the running CRC-32 of the current chunk.
 struct PngOut {
@@ -35,8 +24,8 @@ void flush(PngOut &out) {
 }
 
 void put(PngOut &out, const uint8_t *bytes, size_t count) {
+  out.crc = crc32_add(out.crc, bytes, count);
   for (size_t i = 0; i < count; ++i) {
-    out.crc = kCrcTable[(out.crc ^ bytes[i]) & 0xFF] ^ (out.crc >> 8);
     out.buffer[out.used++] = bytes[i];
     if (out.used == sizeof out.buffer) flush(out);
   }
@@ -63,18 +52,24 @@ void chunk_end(PngOut &out) {
   put_u32(out, out.crc ^ 0xFFFFFFFFu);
 }
 
-struct Adler {
-  uint32_t a = 1, b = 0;
-  void add(uint8_t byte) {
-    a = (a + byte) % kAdlerModulus;
-    b = (b + a) % kAdlerModulus;
+// The image data's bytes in order: each row its filter byte (0: none) and its pixels as RGB.
+struct RawRows {
+  const uint32_t *pixels;
+  uint32_t width;
+  size_t pitch;
+  uint64_t row_bytes;
+  uint8_t at(uint64_t position) const {
+    const uint64_t row = position / row_bytes, column = position % row_bytes;
+    if (column == 0) return 0;
+    const uint32_t pixel = pixels[row * pitch + (column - 1) / 3];
+    return static_cast<uint8_t>(pixel >> (8 * (2 - (column - 1) % 3)));
   }
 };
 
 }  // namespace
 
-bool png_write_stored(std::FILE *file, const uint8_t *rgb, uint32_t width, uint32_t height) {
-  // Each row is its filter byte (0: none) and its pixels.
+bool png_write_stored(std::FILE *file, const uint32_t *pixels, uint32_t width, uint32_t height,
+                      size_t pitch) {
   const uint64_t row_bytes = uint64_t{width} * 3 + 1;
   const uint64_t raw = row_bytes * height;
   const uint64_t blocks = raw == 0 ? 1 : (raw + kStoredBlockMax - 1) / kStoredBlockMax;
@@ -88,16 +83,17 @@ bool png_write_stored(std::FILE *file, const uint8_t *rgb, uint32_t width, uint3
   chunk_begin(out, 13, "IHDR");
   put_u32(out, width);
   put_u32(out, height);
-  const uint8_t header[5] = {8, 2, 0, 0,
-                             0};  // 8 bits a sample, RGB, deflate, adaptive, no interlace
+  // 8 bits a sample, RGB, deflate, adaptive filtering, no interlace
+  const uint8_t header[5] = {8, 2, 0, 0, 0};
   put(out, header, sizeof header);
   chunk_end(out);
 
   chunk_begin(out, static_cast<uint32_t>(zlib_bytes), "IDAT");
   put_byte(out, 0x78);  // deflate with a 32 KiB window
   put_byte(out, 0x01);  // no dictionary, lowest level; 0x7801 is a multiple of 31
-  Adler adler;
-  uint64_t position = 0;  // in the raw rows
+  const RawRows rows{pixels, width, pitch, row_bytes};
+  Adler32 adler;
+  uint64_t position = 0;
   for (uint64_t block = 0; block < blocks; ++block) {
     const uint32_t length = static_cast<uint32_t>(
         raw - position < kStoredBlockMax ? raw - position : uint64_t{kStoredBlockMax});
@@ -105,15 +101,12 @@ bool png_write_stored(std::FILE *file, const uint8_t *rgb, uint32_t width, uint3
     const uint8_t lengths[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
                                 static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)};
     put(out, lengths, sizeof lengths);
-    for (uint32_t i = 0; i < length; ++i, ++position) {
-      const uint64_t column = position % row_bytes;
-      const uint8_t byte =
-          column == 0 ? 0 : rgb[(position / row_bytes) * (row_bytes - 1) + (column - 1)];
-      adler.add(byte);
-      put_byte(out, byte);
-    }
+    for (uint32_t i = 0; i < length; ++i, ++position)
+      block_bytes[i] = rows.at(position);
+    adler.add(block_bytes, length);
+    put(out, block_bytes, length);
   }
-  put_u32(out, (adler.b << 16) | adler.a);
+  put_u32(out, adler.value());
   chunk_end(out);
 
   chunk_begin(out, 0, "IEND");
