@@ -192,47 +192,32 @@ TEST(Sizes, LargeImageWithFarMatches) {
                 (sample(x, y, 0) << 16) | (sample(x, y, 1) << 8) | sample(x, y, 2));
 }
 
+// One row of samples x * step + channel at the format's depth, with the given chunks, decoded.
+std::vector<uint32_t> one_row(const Format &format, uint32_t step,
+                              const std::vector<std::pair<std::string, Bytes>> &extra) {
+  const Bytes raw = rows(
+      format, [&](uint32_t x, uint32_t, int c) { return x * step + uint32_t(c); },
+      [](uint32_t) { return 0; });
+  const Bytes png = file(format, zlib(raw, Blocks::Fixed), extra);
+  std::vector<uint32_t> pixels(format.width);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(image_load_png_memory(png.data(), png.size(), pixels.data(), pixels.size(), &w, &h),
+            IMAGE_OK);
+  return pixels;
+}
+
 // tRNS: the grey or RGB key becomes black, palette entries take their alpha (those past the
 // chunk's end stay opaque).
 TEST(Transparency, KeysAndPaletteAlpha) {
-  {
-    const Format format{4, 1, 16, 0, false};
-    const Bytes raw = rows(
-        format, [](uint32_t x, uint32_t, int) { return x * 0x1234u + 7; },
-        [](uint32_t) { return 0; });
-    const Bytes png = file(format, zlib(raw, Blocks::Fixed), {{"tRNS", {0x12, 0x3B}}});  // x = 1
-    uint32_t pixels[4];
-    int32_t w = 0, h = 0;
-    ASSERT_EQ(image_load_png_memory(png.data(), png.size(), pixels, 4, &w, &h), IMAGE_OK);
-    EXPECT_EQ(pixels[1], 0u);
-    EXPECT_NE(pixels[2], 0u);
-  }
-  {
-    const Format format{3, 1, 8, 2, false};
-    const Bytes raw = rows(
-        format, [](uint32_t x, uint32_t, int c) { return x * 50 + uint32_t(c); },
-        [](uint32_t) { return 0; });
-    const Bytes png = file(format, zlib(raw, Blocks::Stored), {{"tRNS", {0, 50, 0, 51, 0, 52}}});
-    uint32_t pixels[3];
-    int32_t w = 0, h = 0;
-    ASSERT_EQ(image_load_png_memory(png.data(), png.size(), pixels, 3, &w, &h), IMAGE_OK);
-    EXPECT_EQ(pixels[0], 0x000102u);
-    EXPECT_EQ(pixels[1], 0u);
-    EXPECT_EQ(pixels[2], 0x646566u);
-  }
-  {
-    const Format format{3, 1, 8, 3, false};
-    const Bytes raw = rows(
-        format, [](uint32_t x, uint32_t, int) { return x; }, [](uint32_t) { return 0; });
-    const Bytes png = file(format, zlib(raw, Blocks::Fixed),
-                           {{"PLTE", {200, 100, 50, 10, 20, 30, 1, 2, 3}}, {"tRNS", {0, 128}}});
-    uint32_t pixels[3];
-    int32_t w = 0, h = 0;
-    ASSERT_EQ(image_load_png_memory(png.data(), png.size(), pixels, 3, &w, &h), IMAGE_OK);
-    EXPECT_EQ(pixels[0], 0u);
-    EXPECT_EQ(pixels[1], 0x050A0Fu);
-    EXPECT_EQ(pixels[2], 0x010203u);
-  }
+  // Grey of 16 bits: 0, 0x1234, 0x2468, 0x369C; the key is the second.
+  EXPECT_EQ(one_row({4, 1, 16, 0, false}, 0x1234, {{"tRNS", {0x12, 0x34}}}),
+            (std::vector<uint32_t>{0, 0, 0x242424, 0x363636}));
+  EXPECT_EQ(one_row({3, 1, 8, 2, false}, 50, {{"tRNS", {0, 50, 0, 51, 0, 52}}}),
+            (std::vector<uint32_t>{0x000102, 0, 0x646566}));
+  // Index 0 transparent, 1 half (composited on black), 2 past tRNS and opaque.
+  EXPECT_EQ(one_row({3, 1, 8, 3, false}, 1,
+                    {{"PLTE", {200, 100, 50, 10, 20, 30, 1, 2, 3}}, {"tRNS", {0, 128}}}),
+            (std::vector<uint32_t>{0, 0x050A0F, 0x010203}));
 }
 
 // The size is known from the header alone; a buffer too small gets the size and no pixels.
