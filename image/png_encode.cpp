@@ -1,13 +1,38 @@
+// The PNG writer: 8-bit RGB, rows unfiltered, the data compressed with LZ77 matches under the
+// fixed Huffman codes of deflate. Matches are looked for where pictures repeat themselves most
+// (the pixel before, the row above) and at the last place the same three bytes were seen; that
+// is all, so writing costs little more than copying, and the flat areas and repeated rows of
+// screens and sprites shrink to a few bits a run.
 #include <cstddef>
+#include <cstring>
 
 #include "image/crc32.h"
 #include "image/png_file.h"
 
 namespace {
 
-constexpr uint32_t kStoredBlockMax = 65535;
-// One stored block's bytes, gathered for the check and the write.
-uint8_t block_bytes[kStoredBlockMax];
+constexpr size_t kWindow = 32768;
+constexpr uint32_t kMinMatch = 3, kMaxMatch = 258;
+constexpr size_t kRawBuffer = 3 * kWindow;
+constexpr int kHashBits = 15;
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+uint32_t reversed(uint32_t code, int length) {
+  uint32_t out = 0;
+  for (int i = 0; i < length; ++i)
+    out |= ((code >> i) & 1) << (length - 1 - i);
+  return out;
+}
 
 // Bytes out through a buffer, with the running CRC-32 of the current chunk.
 struct PngOut {
@@ -25,14 +50,14 @@ void flush(PngOut &out) {
 
 void put(PngOut &out, const uint8_t *bytes, size_t count) {
   out.crc = crc32_add(out.crc, bytes, count);
-  for (size_t i = 0; i < count; ++i) {
-    out.buffer[out.used++] = bytes[i];
+  while (count > 0) {
+    const size_t run = count < sizeof out.buffer - out.used ? count : sizeof out.buffer - out.used;
+    std::memcpy(out.buffer + out.used, bytes, run);
+    out.used += run;
+    bytes += run;
+    count -= run;
     if (out.used == sizeof out.buffer) flush(out);
   }
-}
-
-void put_byte(PngOut &out, uint8_t byte) {
-  put(out, &byte, 1);
 }
 
 void put_u32(PngOut &out, uint32_t value) {
@@ -41,76 +66,211 @@ void put_u32(PngOut &out, uint32_t value) {
   put(out, bytes, 4);
 }
 
-// Length and type; the CRC covers the type and the data.
-void chunk_begin(PngOut &out, uint32_t length, const char type[4]) {
+void chunk(PngOut &out, const char type[4], const uint8_t *data, uint32_t length) {
   put_u32(out, length);
   out.crc = 0xFFFFFFFFu;
   put(out, reinterpret_cast<const uint8_t *>(type), 4);
-}
-
-void chunk_end(PngOut &out) {
+  put(out, data, length);
   put_u32(out, out.crc ^ 0xFFFFFFFFu);
 }
 
-// The image data's bytes in order: each row its filter byte (0: none) and its pixels as RGB.
-struct RawRows {
+// The encoder's state, module storage: the raw rows' last stretch, where each three bytes were
+// last seen, and the compressed bytes waiting to go out as an IDAT chunk.
+struct Encoder {
+  // Raw bytes base .. base + length; position counts from the first row's filter byte.
+  uint8_t raw[kRawBuffer];
+  uint64_t base;
+  size_t length;
+  uint32_t head[size_t{1} << kHashBits];  // position + 1, 0 for none
+  // The raw rows as they are made: the next row and byte within it.
   const uint32_t *pixels;
-  uint32_t width;
   size_t pitch;
-  uint64_t row_bytes;
-  uint8_t at(uint64_t position) const {
-    const uint64_t row = position / row_bytes, column = position % row_bytes;
-    if (column == 0) return 0;
-    const uint32_t pixel = pixels[row * pitch + (column - 1) / 3];
-    return static_cast<uint8_t>(pixel >> (8 * (2 - (column - 1) % 3)));
-  }
+  uint32_t width, height, row;
+  uint64_t row_bytes, column, total;
+  Adler32 adler;
+  // Bits out, the first at the lowest place.
+  uint64_t bits;
+  int bit_count;
+  uint8_t idat[65536];
+  size_t idat_used;
+  PngOut *out;
 };
+
+Encoder encoder;
+
+void idat_byte(Encoder &e, uint8_t byte) {
+  e.idat[e.idat_used++] = byte;
+  if (e.idat_used == sizeof e.idat) {
+    chunk(*e.out, "IDAT", e.idat, static_cast<uint32_t>(e.idat_used));
+    e.idat_used = 0;
+  }
+}
+
+void put_bits(Encoder &e, uint32_t value, int count) {
+  e.bits |= uint64_t{value} << e.bit_count;
+  e.bit_count += count;
+  while (e.bit_count >= 8) {
+    idat_byte(e, static_cast<uint8_t>(e.bits));
+    e.bits >>= 8;
+    e.bit_count -= 8;
+  }
+}
+
+// A fixed code: literals 0-143 are 8 bits from 0x30, 144-255 9 bits from 0x190, 256-279 7 bits
+// from 0, 280-287 8 bits from 0xC0; Huffman codes go out from their highest bit.
+void put_symbol(Encoder &e, uint32_t symbol) {
+  if (symbol < 144) {
+    put_bits(e, reversed(0x30 + symbol, 8), 8);
+  } else if (symbol < 256) {
+    put_bits(e, reversed(0x190 + symbol - 144, 9), 9);
+  } else if (symbol < 280) {
+    put_bits(e, reversed(symbol - 256, 7), 7);
+  } else {
+    put_bits(e, reversed(0xC0 + symbol - 280, 8), 8);
+  }
+}
+
+void put_match(Encoder &e, uint32_t length, uint32_t distance) {
+  int code = 28;
+  while (kLengthBase[code] > length)
+    --code;
+  put_symbol(e, 257 + static_cast<uint32_t>(code));
+  put_bits(e, length - kLengthBase[code], kLengthExtra[code]);
+  code = 29;
+  while (kDistanceBase[code] > distance)
+    --code;
+  put_bits(e, reversed(static_cast<uint32_t>(code), 5), 5);
+  put_bits(e, distance - kDistanceBase[code], kDistanceExtra[code]);
+}
+
+// Makes raw bytes up to the buffer's end: each row its filter byte (0) and its pixels as RGB.
+void fill(Encoder &e) {
+  const size_t start = e.length;
+  while (e.length < kRawBuffer && e.row < e.height) {
+    if (e.column == 0) {
+      e.raw[e.length++] = 0;
+      e.column = 1;
+      continue;
+    }
+    const uint32_t *row = e.pixels + size_t{e.row} * e.pitch;
+    while (e.length < kRawBuffer && e.column < e.row_bytes) {
+      const uint64_t at = e.column - 1;
+      e.raw[e.length++] = static_cast<uint8_t>(row[at / 3] >> (8 * (2 - at % 3)));
+      ++e.column;
+    }
+    if (e.column == e.row_bytes) {
+      e.column = 0;
+      ++e.row;
+    }
+  }
+  e.adler.add(e.raw + start, e.length - start);
+}
+
+uint32_t hash(const uint8_t *bytes) {
+  const uint32_t value = (uint32_t{bytes[0]} << 16) | (uint32_t{bytes[1]} << 8) | bytes[2];
+  return (value * 2654435761u) >> (32 - kHashBits);
+}
+
+// The longest match at position (in the buffer) from the candidate distance, up to limit.
+uint32_t match_length(const Encoder &e, size_t at, uint64_t distance, uint32_t limit) {
+  if (distance == 0 || distance > kWindow || distance > e.base + at || distance > at) return 0;
+  const uint8_t *here = e.raw + at, *there = here - distance;
+  uint32_t length = 0;
+  while (length < limit && here[length] == there[length])
+    ++length;
+  return length;
+}
+
+void compress(Encoder &e) {
+  e.base = 0;
+  e.length = 0;
+  std::memset(e.head, 0, sizeof e.head);
+  fill(e);
+  size_t at = 0;  // in the buffer
+  while (e.base + at < e.total) {
+    // Keep the window behind and a longest match ahead in the buffer.
+    if (at + kMaxMatch > e.length && e.row < e.height) {
+      const size_t keep = at < kWindow ? at : kWindow;
+      std::memmove(e.raw, e.raw + at - keep, e.length - (at - keep));
+      e.length -= at - keep;
+      e.base += at - keep;
+      at = keep;
+      fill(e);
+    }
+    const uint64_t position = e.base + at;
+    const uint64_t left = e.length - at;
+    const uint32_t limit = static_cast<uint32_t>(left < kMaxMatch ? left : kMaxMatch);
+    uint32_t best = 0;
+    uint64_t best_distance = 0;
+    if (limit >= kMinMatch) {
+      const uint32_t slot = hash(e.raw + at);
+      const uint64_t seen = e.head[slot];
+      e.head[slot] = static_cast<uint32_t>(position + 1);
+      const uint64_t candidates[3] = {3, e.row_bytes, seen != 0 ? position + 1 - seen : 0};
+      for (const uint64_t distance : candidates) {
+        const uint32_t length = match_length(e, at, distance, limit);
+        if (length > best) {
+          best = length;
+          best_distance = distance;
+        }
+      }
+    }
+    if (best < kMinMatch) {
+      put_symbol(e, e.raw[at]);
+      ++at;
+      continue;
+    }
+    put_match(e, best, static_cast<uint32_t>(best_distance));
+    for (uint32_t i = 1; i < best && at + i + kMinMatch <= e.length; ++i)
+      e.head[hash(e.raw + at + i)] = static_cast<uint32_t>(position + i + 1);
+    at += best;
+  }
+}
 
 }  // namespace
 
-bool png_write_stored(std::FILE *file, const uint32_t *pixels, uint32_t width, uint32_t height,
-                      size_t pitch) {
-  const uint64_t row_bytes = uint64_t{width} * 3 + 1;
-  const uint64_t raw = row_bytes * height;
-  const uint64_t blocks = raw == 0 ? 1 : (raw + kStoredBlockMax - 1) / kStoredBlockMax;
-  const uint64_t zlib_bytes = 2 + raw + 5 * blocks + 4;
-  if (width == 0 || height == 0 || zlib_bytes > 0x7FFFFFFFu) return false;
-
+bool png_write_rgb(std::FILE *file, const uint32_t *pixels, uint32_t width, uint32_t height,
+                   size_t pitch) {
+  if (width == 0 || height == 0 || width > 0x10000000u / 3 || height > 0x10000000u) return false;
   PngOut out{file, true, 0, 0, {}};
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   put(out, kSignature, sizeof kSignature);
 
-  chunk_begin(out, 13, "IHDR");
-  put_u32(out, width);
-  put_u32(out, height);
-  // 8 bits a sample, RGB, deflate, adaptive filtering, no interlace
-  const uint8_t header[5] = {8, 2, 0, 0, 0};
-  put(out, header, sizeof header);
-  chunk_end(out);
-
-  chunk_begin(out, static_cast<uint32_t>(zlib_bytes), "IDAT");
-  put_byte(out, 0x78);  // deflate with a 32 KiB window
-  put_byte(out, 0x01);  // no dictionary, lowest level; 0x7801 is a multiple of 31
-  const RawRows rows{pixels, width, pitch, row_bytes};
-  Adler32 adler;
-  uint64_t position = 0;
-  for (uint64_t block = 0; block < blocks; ++block) {
-    const uint32_t length = static_cast<uint32_t>(
-        raw - position < kStoredBlockMax ? raw - position : uint64_t{kStoredBlockMax});
-    put_byte(out, block + 1 == blocks ? 1 : 0);  // last-block flag, type 0 (stored)
-    const uint8_t lengths[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                static_cast<uint8_t>(~length), static_cast<uint8_t>(~length >> 8)};
-    put(out, lengths, sizeof lengths);
-    for (uint32_t i = 0; i < length; ++i, ++position)
-      block_bytes[i] = rows.at(position);
-    adler.add(block_bytes, length);
-    put(out, block_bytes, length);
+  uint8_t header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    header[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
-  put_u32(out, adler.value());
-  chunk_end(out);
+  header[8] = 8;  // bits a sample; RGB, deflate, adaptive filtering, no interlace
+  header[9] = 2;
+  chunk(out, "IHDR", header, sizeof header);
 
-  chunk_begin(out, 0, "IEND");
-  chunk_end(out);
+  Encoder &e = encoder;
+  e.out = &out;
+  e.pixels = pixels;
+  e.pitch = pitch;
+  e.width = width;
+  e.height = height;
+  e.row = 0;
+  e.column = 0;
+  e.row_bytes = uint64_t{width} * 3 + 1;
+  e.total = e.row_bytes * height;
+  e.adler = Adler32{};
+  e.bits = 0;
+  e.bit_count = 0;
+  e.idat_used = 0;
+  idat_byte(e, 0x78);  // deflate with a 32 KiB window
+  idat_byte(e, 0x01);  // no dictionary; 0x7801 is a multiple of 31
+  put_bits(e, 1, 1);   // the one block, the last
+  put_bits(e, 1, 2);   // fixed codes
+  compress(e);
+  put_symbol(e, 256);
+  if (e.bit_count > 0) put_bits(e, 0, 8 - e.bit_count);
+  const uint32_t check = e.adler.value();
+  for (int shift = 24; shift >= 0; shift -= 8)
+    idat_byte(e, static_cast<uint8_t>(check >> shift));
+  if (e.idat_used > 0) chunk(out, "IDAT", e.idat, static_cast<uint32_t>(e.idat_used));
+  chunk(out, "IEND", nullptr, 0);
   flush(out);
   return out.ok;
 }

@@ -147,7 +147,7 @@ bool png_file_write(const char *path, const uint32_t *pixels, uint32_t width, ui
   }
 
   errno = 0;
-  const bool encoded = png_write_stored(file, pixels, width, height, pitch);
+  const bool encoded = png_write_rgb(file, pixels, width, height, pitch);
   const int saved = errno;
   int error = 0;
   if (!encoded) {

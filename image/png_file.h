@@ -8,9 +8,9 @@
 // through it. Not installed.
 
 // Writes width x height pixels 0x00RRGGBB (rows pitch pixels apart) to file as an 8-bit RGB PNG
-// of stored deflate blocks, which every reader takes; false when a write fails.
-bool png_write_stored(std::FILE *file, const uint32_t *pixels, uint32_t width, uint32_t height,
-                      size_t pitch);
+// compressed with fixed-Huffman deflate; false when a write fails.
+bool png_write_rgb(std::FILE *file, const uint32_t *pixels, uint32_t width, uint32_t height,
+                   size_t pitch);
 
 // The same into path, through a temporary file beside it (path.RANDOM.part, created only where
 // nothing of that name is, never through a link) renamed into place; false (with errno set) and

@@ -76,6 +76,30 @@ TEST_F(Files, ALoadedImageSavedAgainGivesTheSamePixels) {
   EXPECT_EQ(names().size(), 2u);  // no temporary file left behind
 }
 
+// What the writer's matches meet: flat areas, repeated rows, noise, and rows wider than the
+// 32 KiB a match may reach back, over many turns of its buffer; each read back exactly.
+TEST_F(Files, SavedPixelsReadBackExactly) {
+  for (const auto &[w, h] : std::vector<std::pair<int32_t, int32_t>>{{700, 300}, {12000, 4}}) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    uint32_t state = 7;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        state = state * 1664525u + 1013904223u;
+        uint32_t &pixel = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + x];
+        if (x < w / 3)
+          pixel = 0x102030;  // flat
+        else if (x < 2 * w / 3)
+          pixel = ((y / 4) * 0x010305u) ^ uint32_t(x % 7);  // repeats
+        else
+          pixel = state >> 8;  // noise
+      }
+    }
+    ASSERT_EQ(image_save_png_pixels(path("big.png").c_str(), pixels.data(), w, h, w), IMAGE_OK);
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(load(path("big.png"), width, height), pixels) << w << "x" << h;
+  }
+}
+
 // A view within a wider buffer: only its pixels are written, the high byte ignored.
 TEST_F(Files, SavesAViewOfAnyPitch) {
   std::vector<uint32_t> buffer(10 * 4);
