@@ -11,10 +11,16 @@ constexpr int kMaxBits = 15;
 constexpr size_t kWindow = 32768;
 constexpr size_t kBuffer = 2 * kWindow;
 
-// A canonical Huffman code: how many codes each length has, and the symbols in code order.
+// Codes of up to kFastBits are found by one look-up of that many bits; longer ones a bit at a
+// time.
+constexpr int kFastBits = 9;
+
+// A canonical Huffman code: how many codes each length has, the symbols in code order, and the
+// look-up by the next kFastBits bits: the symbol and its length (<< 9), or 0 for a longer code.
 struct Huffman {
   uint16_t count[kMaxBits + 1];
   uint16_t symbol[288];
+  uint16_t fast[1 << kFastBits];
 };
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
@@ -103,12 +109,37 @@ bool build(Huffman &code, const uint8_t *lengths, int32_t symbols) {
     if (lengths[i] != 0) code.symbol[offset[lengths[i]]++] = static_cast<uint16_t>(i);
   }
   code.count[0] = 0;
+  // The codes in order: each length's first code follows the last of the length before.
+  std::memset(code.fast, 0, sizeof code.fast);
+  uint32_t next = 0;
+  int32_t index = 0;
+  for (int32_t length = 1; length <= kFastBits; ++length) {
+    for (int32_t k = 0; k < code.count[length]; ++k, ++next, ++index) {
+      uint32_t reversed = 0;
+      for (int32_t bit = 0; bit < length; ++bit)
+        reversed |= ((next >> bit) & 1) << (length - 1 - bit);
+      const uint16_t entry = static_cast<uint16_t>(code.symbol[index] | (length << 9));
+      for (uint32_t fill = reversed; fill < (1u << kFastBits); fill += 1u << length)
+        code.fast[fill] = entry;
+    }
+    next <<= 1;
+  }
   return true;
 }
 
 // The next symbol, its code read a bit at a time: codes of each length are consecutive
 // numbers, so a code of length n is the count of shorter codes' successors away from the first.
 int32_t decode(Inflater &s, const Huffman &code, int32_t &symbol) {
+  if (need(s, kFastBits)) {
+    const uint16_t entry = code.fast[s.bits & ((1u << kFastBits) - 1)];
+    if (entry != 0) {
+      const int32_t length = entry >> 9;
+      s.bits >>= length;
+      s.bit_count -= length;
+      symbol = entry & 0x1FF;
+      return IMAGE_OK;
+    }
+  }
   int32_t value = 0, first = 0, index = 0;
   for (int32_t length = 1; length <= kMaxBits; ++length) {
     uint32_t bit = 0;

@@ -24,15 +24,11 @@ constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 
 constexpr uint16_t kDistanceBase[30] = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+// The fixed distance codes, 5 bits each, reversed.
+constexpr uint8_t kDistanceCode[30] = {0,  16, 8,  24, 4,  20, 12, 28, 2,  18, 10, 26, 6,  22, 14,
+                                       30, 1,  17, 9,  25, 5,  21, 13, 29, 3,  19, 11, 27, 7,  23};
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-uint32_t reversed(uint32_t code, int length) {
-  uint32_t out = 0;
-  for (int i = 0; i < length; ++i)
-    out |= ((code >> i) & 1) << (length - 1 - i);
-  return out;
-}
 
 // Bytes out through a buffer, with the running CRC-32 of the current chunk.
 struct PngOut {
@@ -116,18 +112,41 @@ void put_bits(Encoder &e, uint32_t value, int count) {
   }
 }
 
-// A fixed code: literals 0-143 are 8 bits from 0x30, 144-255 9 bits from 0x190, 256-279 7 bits
-// from 0, 280-287 8 bits from 0xC0; Huffman codes go out from their highest bit.
-void put_symbol(Encoder &e, uint32_t symbol) {
-  if (symbol < 144) {
-    put_bits(e, reversed(0x30 + symbol, 8), 8);
-  } else if (symbol < 256) {
-    put_bits(e, reversed(0x190 + symbol - 144, 9), 9);
-  } else if (symbol < 280) {
-    put_bits(e, reversed(symbol - 256, 7), 7);
-  } else {
-    put_bits(e, reversed(0xC0 + symbol - 280, 8), 8);
+// The fixed codes, reversed to go out from their highest bit, with their lengths: literals
+// 0-143 are 8 bits from 0x30, 144-255 9 bits from 0x190, 256-279 7 bits from 0, 280-287 8 bits
+// from 0xC0.
+struct FixedCodes {
+  uint16_t code[288];
+  uint8_t length[288];
+};
+
+constexpr FixedCodes fixed_codes() {
+  FixedCodes codes{};
+  for (uint32_t symbol = 0; symbol < 288; ++symbol) {
+    uint32_t code = 0;
+    int length = 0;
+    if (symbol < 144) {
+      code = 0x30 + symbol, length = 8;
+    } else if (symbol < 256) {
+      code = 0x190 + symbol - 144, length = 9;
+    } else if (symbol < 280) {
+      code = symbol - 256, length = 7;
+    } else {
+      code = 0xC0 + symbol - 280, length = 8;
+    }
+    uint32_t out = 0;
+    for (int i = 0; i < length; ++i)
+      out |= ((code >> i) & 1) << (length - 1 - i);
+    codes.code[symbol] = static_cast<uint16_t>(out);
+    codes.length[symbol] = static_cast<uint8_t>(length);
   }
+  return codes;
+}
+
+constexpr FixedCodes kFixed = fixed_codes();
+
+void put_symbol(Encoder &e, uint32_t symbol) {
+  put_bits(e, kFixed.code[symbol], kFixed.length[symbol]);
 }
 
 void put_match(Encoder &e, uint32_t length, uint32_t distance) {
@@ -139,7 +158,7 @@ void put_match(Encoder &e, uint32_t length, uint32_t distance) {
   code = 29;
   while (kDistanceBase[code] > distance)
     --code;
-  put_bits(e, reversed(static_cast<uint32_t>(code), 5), 5);
+  put_bits(e, kDistanceCode[code], 5);
   put_bits(e, distance - kDistanceBase[code], kDistanceExtra[code]);
 }
 
