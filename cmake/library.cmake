@@ -51,6 +51,7 @@ set_target_properties(tw_present_input PROPERTIES EXPORT_NAME present_input
 # The image library: plain C, beside any presenter; its header's C++ form takes the drawing
 # library's PixelView.
 set_target_properties(tw_image PROPERTIES EXPORT_NAME image OUTPUT_NAME tarnweave-image)
+target_compile_features(tw_image INTERFACE cxx_std_20)
 add_library(Tarnweave::draw ALIAS tw_draw)
 add_library(Tarnweave::convert ALIAS tw_convert)
 add_library(Tarnweave::image ALIAS tw_image)
