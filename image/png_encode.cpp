@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image/crc32.h"
+#include "image/deflate_tables.h"
 #include "image/png_file.h"
 
 namespace {
@@ -16,19 +17,9 @@ constexpr uint32_t kMinMatch = 3, kMaxMatch = 258;
 constexpr size_t kRawBuffer = 3 * kWindow;
 constexpr int kHashBits = 15;
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 // The fixed distance codes, 5 bits each, reversed.
 constexpr uint8_t kDistanceCode[30] = {0,  16, 8,  24, 4,  20, 12, 28, 2,  18, 10, 26, 6,  22, 14,
                                        30, 1,  17, 9,  25, 5,  21, 13, 29, 3,  19, 11, 27, 7,  23};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Bytes out through a buffer, with the running CRC-32 of the current chunk.
 struct PngOut {
