@@ -15,8 +15,7 @@ set(TW_PACKAGE_VERSION ${PROJECT_VERSION})
 # that tree, so that the example here resolves its includes exactly as it will when installed.
 set(tw_public_headers draw/framebuffer.h draw/line.h draw/pixel.h draw/span.h draw/sprite.h
                       draw/text.h present/presenter.h present/window.h present/input.h
-                      present/pacing.h
-                      present/convert.h)
+                      present/pacing.h present/convert.h image/image.h)
 if(TARGET tw_present_capture)
   list(APPEND tw_public_headers present/capture.h)
 endif()
@@ -29,10 +28,10 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${tw_staged_include}/tarnw
 
 # What a user links: the libraries under their package names, each bringing its headers; the
 # drawing library's headers compile as C, and as C++ from C++20 on (std::span).
-set(tw_public_libraries tw_draw tw_convert tw_present_input tw_present_display tw_pace
+set(tw_public_libraries tw_draw tw_convert tw_image tw_present_input tw_present_display tw_pace
                         tw_present_windowed tw_present_fullscreen tw_present_capture)
 # Position-independent, so that a user can put them into a shared library of their own.
-foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl tw_png_stored)
+foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl)
   if(TARGET ${library})
     target_include_directories(
       ${library} INTERFACE $<BUILD_INTERFACE:${tw_staged_include}>
@@ -50,8 +49,13 @@ set_target_properties(tw_draw PROPERTIES EXPORT_NAME draw OUTPUT_NAME tarnweave-
 set_target_properties(tw_convert PROPERTIES EXPORT_NAME convert OUTPUT_NAME tarnweave-convert)
 set_target_properties(tw_present_input PROPERTIES EXPORT_NAME present_input
                                                   OUTPUT_NAME tarnweave-present-input)
+# The image library: plain C, beside any presenter; its header takes the drawing library's
+# PixelView, whose C++ side asks for C++20.
+set_target_properties(tw_image PROPERTIES EXPORT_NAME image OUTPUT_NAME tarnweave-image)
+target_compile_features(tw_image INTERFACE cxx_std_20)
 add_library(Tarnweave::draw ALIAS tw_draw)
 add_library(Tarnweave::convert ALIAS tw_convert)
+add_library(Tarnweave::image ALIAS tw_image)
 
 # A presenter target is the presenter with everything under it, in the order static linking
 # resolves them, down to the platform: the system itself on Windows, SDL2 elsewhere. The in-tree
@@ -135,17 +139,9 @@ install(FILES ${tw_staged_include}/tarnweave/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(tw_installed tw_draw tw_convert tw_present_input ${tw_presenters})
+set(tw_installed tw_draw tw_convert tw_image tw_present_input ${tw_presenters})
 if(TARGET tw_platform_sdl)
   list(APPEND tw_installed tw_platform_sdl)
-endif()
-# Without libpng the capture presenter writes through our own PNG writer, which goes with it.
-if(TARGET tw_present_capture)
-  get_target_property(tw_capture_links tw_present_capture LINK_LIBRARIES)
-  if(tw_png_stored IN_LIST tw_capture_links)
-    set_target_properties(tw_png_stored PROPERTIES OUTPUT_NAME tarnweave-png-stored)
-    list(APPEND tw_installed tw_png_stored)
-  endif()
 endif()
 install(TARGETS ${tw_installed} EXPORT TarnweaveTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -155,12 +151,13 @@ foreach(program IN ITEMS demo-windowed demo-fullscreen demo-capture)
   endif()
 endforeach()
 
-# The CMake package. Each component finds only its own dependencies: draw and convert need
-# none, windowed and fullscreen SDL2 (and Xlib and XRandR where the platform uses them) through
-# pkg-config, capture libpng where it was built with it. find_package(Tarnweave) without COMPONENTS asks for every component installed.
+# The CMake package. Each component finds only its own dependencies: draw, convert, image and
+# capture need none, windowed and fullscreen SDL2 (and Xlib and XRandR where the platform uses
+# them) through pkg-config. find_package(Tarnweave) without COMPONENTS asks for every component
+# installed.
 set(tw_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnweave)
 install(EXPORT TarnweaveTargets NAMESPACE Tarnweave:: DESTINATION ${tw_cmake_dir})
-set(tw_components draw convert)
+set(tw_components draw convert image)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
     list(APPEND tw_components ${kind})
@@ -181,17 +178,13 @@ if(TARGET tw_platform_sdl)
     string(APPEND tw_sdl_x11_requires " wayland-client")
   endif()
 endif()
-set(tw_capture_png OFF)
 if(TARGET tw_present_capture)
   list(APPEND tw_components capture)
-  if(NOT tw_png_stored IN_LIST tw_capture_links)
-    set(tw_capture_png ON)
-  endif()
 endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake @ONLY CONTENT [=[
-# Tarnweave @TW_PACKAGE_VERSION@ (MIT licence): Tarnweave::draw, Tarnweave::convert and one target
-# per presenter installed (Tarnweave::windowed, Tarnweave::fullscreen, Tarnweave::capture); link
-# exactly one presenter. Components: @tw_components@. A component that is not installed, or
+# Tarnweave @TW_PACKAGE_VERSION@ (MIT licence): Tarnweave::draw, Tarnweave::convert,
+# Tarnweave::image (PNG files, beside any presenter) and one target per presenter installed
+# (Tarnweave::windowed, Tarnweave::fullscreen, Tarnweave::capture); link exactly one presenter. Components: @tw_components@. A component that is not installed, or
 # whose dependencies are missing, is not found; so is one of another name.
 set(_tarnweave_installed @tw_components@)
 set(_tarnweave_asked ${Tarnweave_FIND_COMPONENTS})
@@ -221,11 +214,6 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
        (@tw_sdl_wayland@ AND NOT TARGET PkgConfig::TW_WAYLAND))
       continue()
     endif()
-  elseif(_tarnweave_component STREQUAL "capture" AND @tw_capture_png@)
-    find_package(PNG QUIET)
-    if(NOT TARGET PNG::PNG)
-      continue()
-    endif()
   endif()
   set(Tarnweave_${_tarnweave_component}_FOUND TRUE)
 endforeach()
@@ -234,7 +222,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     set(Tarnweave_FOUND FALSE)
     if(_tarnweave_component IN_LIST _tarnweave_installed)
       set(Tarnweave_NOT_FOUND_MESSAGE
-          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen; libpng for capture)")
+          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen)")
     else()
       set(Tarnweave_NOT_FOUND_MESSAGE
           "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
@@ -275,6 +263,8 @@ endfunction()
 tw_pkg_config(tarnweave-draw "Tarnweave's software drawing and text into images of any size (C, C++20)"
               "" tarnweave-draw)
 tw_pkg_config(tarnweave-convert "Tarnweave's framebuffer row converters" "" tarnweave-convert)
+tw_pkg_config(tarnweave-image "Tarnweave's PNG loading and saving, beside any presenter" ""
+              tarnweave-image)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
     # The SDL2 platform's C++ runtime, for a C program (see above), and the drawing library its
@@ -286,7 +276,7 @@ foreach(kind IN ITEMS windowed fullscreen)
 endforeach()
 if(TARGET tw_present_capture)
   tw_pkg_config(tarnweave-capture "Tarnweave's presenter that writes frames as PNG files"
-                libpng "tarnweave-capture;tarnweave-present-input")
+                "" "tarnweave-capture;tarnweave-present-input;tarnweave-image")
 endif()
 
 # The packages of the install: cpack --preset native makes a .deb (into /usr, its dependencies

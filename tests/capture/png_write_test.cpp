@@ -1,7 +1,7 @@
 // The PNG writer of our own, read back through libpng, which checks every chunk's CRC-32 and
 // zlib's Adler-32 of the image data.
 
-#include "present/png_stored.h"
+#include "image/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,17 +24,25 @@ std::vector<uint8_t> pattern(Size size) {
   return rgb;
 }
 
-class PngStored : public testing::TestWithParam<Size> {};
+// The same bytes as pixels 0x00RRGGBB.
+std::vector<uint32_t> pixels_of(const std::vector<uint8_t> &rgb) {
+  std::vector<uint32_t> pixels(rgb.size() / 3);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  return pixels;
+}
 
-TEST_P(PngStored, ReadsBackAsWrittenThroughLibpng) {
+class PngWrite : public testing::TestWithParam<Size> {};
+
+TEST_P(PngWrite, ReadsBackAsWrittenThroughLibpng) {
   const Size size = GetParam();
   const std::vector<uint8_t> rgb = pattern(size);
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() /
-      ("png-stored-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png");
+      ("png-write-" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png");
   std::FILE *file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(png_write_stored(file, rgb.data(), size.width, size.height));
+  EXPECT_TRUE(png_write_rgb(file, pixels_of(rgb).data(), size.width, size.height, size.width));
   ASSERT_EQ(std::fclose(file), 0);
 
   png_image image{};
@@ -49,17 +57,24 @@ TEST_P(PngStored, ReadsBackAsWrittenThroughLibpng) {
   std::filesystem::remove(path);
 }
 
-// One pixel; an odd width; exactly one and two full stored blocks (28 x 771 is 65535 bytes of
-// rows); a demo frame, which takes 15 blocks with a short last one.
-INSTANTIATE_TEST_SUITE_P(Sizes, PngStored,
+// One pixel; an odd width; rows around the encoder's buffer of 96 KiB (28 x 1542); a demo
+// frame, whose data takes more than one IDAT chunk; rows wider than the 32 KiB a match reaches
+// back.
+INSTANTIATE_TEST_SUITE_P(Sizes, PngWrite,
                          testing::Values(Size{1, 1}, Size{3, 2}, Size{28, 771}, Size{28, 1542},
-                                         Size{640, 480}));
+                                         Size{640, 480}, Size{11000, 3}));
 
-TEST(PngStoredFailure, AFailedWriteIsReported) {
+TEST(PngWriteFailure, AFailedWriteIsReported) {
   std::FILE *file = std::fopen("/dev/full", "wb");
   ASSERT_NE(file, nullptr);
-  const std::vector<uint8_t> rgb = pattern({64, 64});
-  EXPECT_FALSE(png_write_stored(file, rgb.data(), 64, 64));
+  // Noise, which does not compress: more than the stream's buffer is written during the call.
+  std::vector<uint32_t> noise(128 * 128);
+  uint32_t state = 1;
+  for (uint32_t &pixel : noise) {
+    state = state * 1664525u + 1013904223u;
+    pixel = state >> 8;
+  }
+  EXPECT_FALSE(png_write_rgb(file, noise.data(), 128, 128, 128));
   std::fclose(file);
 }
 
