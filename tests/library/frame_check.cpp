@@ -1,5 +1,7 @@
-// frame-check FILE CHECK...: checks a 640 x 480 frame written by the capture presenter.
+// frame-check FILE CHECK...: checks a frame written by the capture presenter.
+//   size W H             the frame is W x H pixels
 //   box X Y W H RRGGBB   the rectangle holds exactly that colour and the pixels around it are black
+//   some X Y W H RRGGBB  at least one pixel of the rectangle holds that colour
 //   pixel X Y RRGGBB     the pixel holds that colour
 // Prints one line per check that fails and ends with status 1 when any did.
 
@@ -13,17 +15,17 @@
 
 namespace {
 
-constexpr int32_t kWidth = 640, kHeight = 480;
+int32_t frame_width = 0, frame_height = 0;
 
 std::vector<uint32_t> pixels;
 int failures = 0;
 
 uint32_t at(int32_t x, int32_t y) {
-  return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+  return pixels[static_cast<size_t>(y) * static_cast<size_t>(frame_width) + static_cast<size_t>(x)];
 }
 
 void expect(int32_t x, int32_t y, uint32_t colour, const char *what) {
-  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+  if (x < 0 || x >= frame_width || y < 0 || y >= frame_height) return;
   if (at(x, y) == colour) return;
   // A wrong box would fill the log; the first few pixels say enough.
   if (++failures > 8) return;
@@ -44,11 +46,12 @@ int main(int argc, char **argv) {
   if (argc < 2) return 2;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, argv[1]) || image.width != kWidth ||
-      image.height != kHeight) {
-    std::printf("%s: not a readable %d x %d PNG file\n", argv[1], kWidth, kHeight);
+  if (!png_image_begin_read_from_file(&image, argv[1])) {
+    std::printf("%s: not a readable PNG file\n", argv[1]);
     return 1;
   }
+  frame_width = static_cast<int32_t>(image.width);
+  frame_height = static_cast<int32_t>(image.height);
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 1;
@@ -65,6 +68,28 @@ int main(int argc, char **argv) {
           const bool inside = u >= x && u < x + w && v >= y && v < y + h;
           expect(u, v, inside ? c : 0, inside ? "box" : "around the box");
         }
+      }
+      i += 6;
+    } else if (std::strcmp(argv[i], "size") == 0 && i + 2 < argc) {
+      if (frame_width != number(argv[i + 1]) || frame_height != number(argv[i + 2])) {
+        std::printf("size: %d x %d, not %s x %s\n", frame_width, frame_height, argv[i + 1],
+                    argv[i + 2]);
+        ++failures;
+      }
+      i += 3;
+    } else if (std::strcmp(argv[i], "some") == 0 && i + 5 < argc) {
+      const int32_t x = number(argv[i + 1]), y = number(argv[i + 2]);
+      const int32_t w = number(argv[i + 3]), h = number(argv[i + 4]);
+      const uint32_t c = colour(argv[i + 5]);
+      bool found = false;
+      for (int32_t v = y; v < y + h && v < frame_height && !found; ++v) {
+        for (int32_t u = x; u < x + w && u < frame_width && !found; ++u) {
+          found = u >= 0 && v >= 0 && at(u, v) == c;
+        }
+      }
+      if (!found) {
+        std::printf("some: no pixel of %06X in %d x %d at (%d, %d)\n", c, w, h, x, y);
+        ++failures;
       }
       i += 6;
     } else if (std::strcmp(argv[i], "pixel") == 0 && i + 3 < argc) {
