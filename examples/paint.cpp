@@ -5,10 +5,10 @@
 // from main, with status 0 once the file is written. The capture presenter, which presses
 // nothing, asks for the close after its last frame: the saved picture is then a blank one.
 
-#include <png.h>
 #include <tarnweave/draw/framebuffer.h>
 #include <tarnweave/draw/line.h>
 #include <tarnweave/draw/span.h>
+#include <tarnweave/image/image.h>
 #include <tarnweave/present/input.h>
 #include <tarnweave/present/presenter.h>
 
@@ -24,22 +24,11 @@ constexpr int32_t kSwatch = 12;  // the chosen colour, shown in the top left cor
 
 Framebuffer picture;  // what is saved
 Framebuffer shown;    // the picture and the swatch over it
-uint8_t rgb[kFramebufferPixels * 3];
 
 bool save(const char *path) {
-  for (int32_t i = 0; i < kFramebufferPixels; ++i) {
-    rgb[3 * i] = static_cast<uint8_t>(picture[i] >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(picture[i] >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(picture[i]);
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kScreenHeight;
-  image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path, 0, rgb, 0, nullptr) == 0) {
-    std::fprintf(stderr, "paint: cannot write %s: %s\n", path, image.message);
+  const int32_t status = image_save_png(path, pixel_view(picture));
+  if (status != IMAGE_OK) {
+    std::fprintf(stderr, "paint: cannot write %s: %s\n", path, image_error_text(status));
     return false;
   }
   return true;
