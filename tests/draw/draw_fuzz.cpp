@@ -35,6 +35,13 @@ namespace {
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr long kCalls = 1'100'000;
+// Under an emulator the runs on views take a tenth (tests/CMakeLists.txt says why); the run of
+// arbitrary arguments stays whole, so that its rare whole-frame routines still get their share.
+#if defined(TW_TESTS_EMULATED)
+constexpr long kSample = 10;
+#else
+constexpr long kSample = 1;
+#endif
 
 constexpr size_t kGuard = 16;
 constexpr uint32_t kFence = 0xDEADBEEFu;
@@ -396,7 +403,7 @@ TEST(DrawFuzz, ViewsOfAnyShapeStayInsideTheirPixels) {
   FencedArray<int32_t> sprite(kSpriteCap);
   for (size_t i = 0; i < sprite.storage.size(); ++i)
     sprite.storage[i] = random.any() & 0xFFFFFF;
-  constexpr long kViewCalls = 300'000;
+  constexpr long kViewCalls = 300'000 / kSample;
   for (long n = 0; n < kViewCalls; ++n) {
     const int32_t w = random.between(1, 64);
     const int32_t h = random.between(1, 64);
@@ -499,7 +506,7 @@ TEST(DrawFuzz, TextOfAnyBytesAtAnyPositionIsItsUnclippedDrawingCut) {
   FencedArray<char> text(kLongest + 1);
   std::vector<uint32_t> unclipped(kLongest * TEXT_CELL_WIDTH * TEXT_CELL_HEIGHT);
   std::vector<uint32_t> before;
-  constexpr long kTextCalls = 40'000;
+  constexpr long kTextCalls = 40'000 / kSample;
   for (long n = 0; n < kTextCalls; ++n) {
     const int32_t w = random.between(1, 40);
     const int32_t h = random.between(1, 24);

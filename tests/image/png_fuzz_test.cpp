@@ -17,7 +17,12 @@ namespace {
 
 using namespace png_builder;
 
+// Under an emulator a tenth of them (tests/CMakeLists.txt says why).
+#if defined(TW_TESTS_EMULATED)
+constexpr int kInputs = 20000;
+#else
 constexpr int kInputs = 200000;
+#endif
 
 std::vector<Bytes> seeds() {
   std::vector<Bytes> all;
