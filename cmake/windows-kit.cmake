@@ -25,8 +25,8 @@ endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/package/LICENSE.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT kit)
 # The compilers, the processor and the static C and C++ runtimes the libraries were built for.
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnweave
-        COMPONENT kit)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnweave COMPONENT kit)
 install(TARGETS tw_draw tw_convert tw_image tw_present_input ${tw_presenters}
         EXPORT TarnweaveTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kit)
 
