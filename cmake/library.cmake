@@ -106,23 +106,9 @@ set(CPACK_PACKAGE_VERSION ${TW_PACKAGE_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# The Windows package: the two programs, a short text on running them and the licence, in one
-# .zip (cpack --preset windows); nothing else of the Windows build is installed.
+# The Windows build's packages, the demo and the development kit, have rules of their own.
 if(WIN32)
-  configure_file(${CMAKE_SOURCE_DIR}/docs/windows-readme.txt
-                 ${CMAKE_BINARY_DIR}/package/README.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/package/LICENSE.txt
-                 @ONLY NEWLINE_STYLE CRLF)
-  foreach(program IN ITEMS demo-windowed demo-fullscreen)
-    if(TARGET ${program})
-      install(TARGETS ${program} RUNTIME DESTINATION .)
-    endif()
-  endforeach()
-  install(FILES ${CMAKE_BINARY_DIR}/package/README.txt ${CMAKE_BINARY_DIR}/package/LICENSE.txt
-          DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME win32)
-  include(CPack)
+  include(${CMAKE_SOURCE_DIR}/cmake/windows-kit.cmake)
   return()
 endif()
 # The page has no install rules.
