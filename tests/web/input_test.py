@@ -280,11 +280,10 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         sys.exit(__doc__)
     build_dir, case = sys.argv[1:]
-    variants = {"/probe.html": ("input-probe.html", CAPTURE_PRINT),
-                "/window.html": ("window-probe.html", CAPTURE_PRINT)}
-    page = "/window.html" if case == "window" else "/probe.html"
-    with serve(build_dir, variants) as base, Browser(1600, 1200) as browser:
-        CASES[case](Probe(browser, base + page))
+    probe = os.path.join(build_dir, "probes", "window" if case == "window" else "input")
+    with serve(probe, {"/probe.html": ("index.html", CAPTURE_PRINT)}) as base, \
+            Browser(1600, 1200) as browser:
+        CASES[case](Probe(browser, base + "/probe.html"))
 
 
 if __name__ == "__main__":
