@@ -25,20 +25,13 @@ int main() {
   std::memset(title_255, 'a', 255);
   std::memset(title_256, 'a', 256);
   static const Case kCases[] = {
-      {"null-title", nullptr, 60, 60},
-      {"empty-title", "", 60, 60},
-      {"title-255", title_255, 60, 60},
-      {"title-256", title_256, 60, 60},
-      {"not-utf8", "\xFF\xFE", 60, 60},
-      {"width-0", "t", 0, 60},
-      {"height-0", "t", 60, 0},
-      {"width-negative", "t", INT32_MIN, 60},
-      {"width-4097", "t", 4097, 60},
-      {"height-4097", "t", 60, 4097},
-      {"largest", "t", 4096, 4096},
-      {"widest", "t", 4096, 1},
-      {"tallest", "t", 1, 4096},
-      {"smallest", "t", 1, 1},
+      {"null-title", nullptr, 60, 60},  {"empty-title", "", 60, 60},
+      {"title-255", title_255, 60, 60}, {"title-256", title_256, 60, 60},
+      {"not-utf8", "\xFF\xFE", 60, 60}, {"width-0", "t", 0, 60},
+      {"height-0", "t", 60, 0},         {"width-negative", "t", INT32_MIN, 60},
+      {"width-4097", "t", 4097, 60},    {"height-4097", "t", 60, 4097},
+      {"largest", "t", 4096, 4096},     {"widest", "t", 4096, 1},
+      {"tallest", "t", 1, 4096},        {"smallest", "t", 1, 1},
   };
   for (const Case &c : kCases) {
     const int32_t opened = screen_open(c.title, c.width, c.height);
