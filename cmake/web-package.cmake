@@ -58,9 +58,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/@tw_cmake_to_page@/page.cmake")
 ]=])
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TarnweaveConfigVersion.cmake
                                  VERSION ${TW_PACKAGE_VERSION} COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake
-              ${CMAKE_BINARY_DIR}/package/TarnweaveConfigVersion.cmake
-        DESTINATION ${tw_web_cmake_dir})
+# The build's package folder holds the two files alone.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/package/ DESTINATION ${tw_web_cmake_dir})
 
 set(CPACK_GENERATOR TGZ)
 set(CPACK_SYSTEM_NAME web)
