@@ -16,6 +16,11 @@
 #   DATA     files the program reads beside itself: in its file system's top folder, which is
 #            where a program whose argv[0] is "./this.program" finds them
 #
+# A faulty call is an error of the configure, which names it and goes on to the next call: an
+# unknown argument, no such target, one that is no executable or is a page already, a FOLDER that
+# holds the build folder, a HELP, ADDRESS or DATA file that is not there, a configure without
+# emscripten.
+#
 # This file is found beside the page's own files (shell.html, start.js, page.css, icon.svg),
 # installed or in the sources.
 
@@ -28,36 +33,62 @@ find_path(TARNWEAVE_NODE_PATH acorn/package.json PATHS /usr/share/nodejs /usr/li
           DOC "Where node finds emscripten's JavaScript packages for a page's link")
 mark_as_advanced(TARNWEAVE_NODE_PATH)
 
+# Each fault in a call is reported and the call does nothing more, so that one configure names
+# every faulty call.
+macro(_tarnweave_page_refuse why)
+  message(SEND_ERROR "tarnweave_add_page: ${why}")
+  return()
+endmacro()
+
 function(tarnweave_add_page target)
   cmake_parse_arguments(PARSE_ARGV 1 page "" "FOLDER;TITLE;HELP;ADDRESS" "DATA")
   if(page_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "tarnweave_add_page: unknown arguments ${page_UNPARSED_ARGUMENTS}")
+    list(JOIN page_UNPARSED_ARGUMENTS " " unknown)
+    _tarnweave_page_refuse("${target}: unknown arguments ${unknown}")
   endif()
   if(NOT EMSCRIPTEN)
-    message(FATAL_ERROR "tarnweave_add_page: ${target}: a page is built with emscripten's "
-                        "toolchain (emcmake cmake ...)")
+    _tarnweave_page_refuse("${target}: a page is built with emscripten's toolchain (emcmake)")
   endif()
   if(NOT TARGET ${target})
-    message(FATAL_ERROR "tarnweave_add_page: there is no target ${target}")
+    _tarnweave_page_refuse("there is no target ${target}")
   endif()
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
-    message(FATAL_ERROR "tarnweave_add_page: ${target} is a ${type}, not an executable")
+    _tarnweave_page_refuse("${target} is a ${type}, not an executable")
+  endif()
+  get_target_property(paged ${target} TARNWEAVE_PAGE)
+  if(paged)
+    _tarnweave_page_refuse("${target} is a page already, in ${paged}")
   endif()
   set(files ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}-page)
   if(DEFINED page_FOLDER)
     cmake_path(ABSOLUTE_PATH page_FOLDER BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-               OUTPUT_VARIABLE folder)
+               NORMALIZE OUTPUT_VARIABLE folder)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+  endif()
+  # The build's own files would be served with the page.
+  cmake_path(IS_PREFIX folder "${CMAKE_BINARY_DIR}" NORMALIZE build_inside)
+  if(build_inside)
+    _tarnweave_page_refuse("${target}: the page's folder ${folder} holds the build's files")
   endif()
   foreach(file IN ITEMS HELP ADDRESS)
     if(DEFINED page_${file})
       cmake_path(ABSOLUTE_PATH page_${file} BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
       if(NOT EXISTS ${page_${file}})
-        message(FATAL_ERROR "tarnweave_add_page: ${target}: no ${file} file ${page_${file}}")
+        _tarnweave_page_refuse("${target}: there is no ${file} file ${page_${file}}")
       endif()
     endif()
   endforeach()
+  set(data)
+  foreach(file IN LISTS page_DATA)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${file} OR IS_DIRECTORY ${file})
+      _tarnweave_page_refuse("${target}: there is no DATA file ${file}")
+    endif()
+    list(APPEND data ${file})
+  endforeach()
+  set_property(TARGET ${target} PROPERTY TARNWEAVE_PAGE ${folder})
 
   # The page's shell, with the program's title, help line and address script.
   set(TW_PAGE_TITLE ${target})
@@ -88,11 +119,10 @@ function(tarnweave_add_page target)
   target_link_options(${target} PRIVATE "SHELL:--shell-file ${shell}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell})
   # The data goes into the program itself (index.wasm), so that the page stays its own files.
-  foreach(data IN LISTS page_DATA)
-    cmake_path(ABSOLUTE_PATH data BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    cmake_path(GET data FILENAME name)
-    target_link_options(${target} PRIVATE "SHELL:--embed-file ${data}@/${name}")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data})
+  foreach(file IN LISTS data)
+    cmake_path(GET file FILENAME name)
+    target_link_options(${target} PRIVATE "SHELL:--embed-file ${file}@/${name}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
   endforeach()
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${copies} ${folder}

@@ -4,7 +4,8 @@ examples/ configured with emcmake against it (no NODE_PATH, nothing copied from 
 built, and each example's page folder served under the strictest policy and run in one headless
 Chromium. Each folder holds the page's files alone; each page shows its program's own title,
 passes it no argument the address asks for, has no help line of the demo's, takes its input, and
-ends saying "The program ended.":
+ends saying "The program ended." (and a project of faulty calls of tarnweave_add_page fails to
+configure, naming each):
   bounce  its box drawn; Escape ends it
   paint   a drag with the left button draws; Escape saves the picture and returns from main
   stars   its ship read from ship.png (built into the program); the right arrow held moves it;
@@ -49,6 +50,7 @@ def build(build_dir, source_dir, scratch):
          "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_FIND_ROOT_PATH=" + prefix], log,
         env=environment)
     run(["cmake", "--build", examples, "-j", "2"], log, env=environment)
+    print("the function named each of %d faulty calls" % faults(scratch, prefix))
     return examples
 
 
@@ -117,6 +119,35 @@ def stars(browser, canvas):
 
 
 CASES = {"bounce": bounce, "paint": paint, "stars": stars}
+
+# Faulty calls of the installed function, in one project: (the call, what the configure says).
+FAULTS = [("tarnweave_add_page(game SPRITE ship.png)", "game: unknown arguments SPRITE ship.png"),
+          ("tarnweave_add_page(nothing)", "there is no target nothing"),
+          ("tarnweave_add_page(parts)", "parts is a STATIC_LIBRARY, not an executable"),
+          ("tarnweave_add_page(game HELP missing.html)", "game: there is no HELP file"),
+          ("tarnweave_add_page(game DATA missing.png)", "game: there is no DATA file"),
+          ("tarnweave_add_page(game FOLDER ..)", "holds the build's files"),
+          ("tarnweave_add_page(game)\ntarnweave_add_page(game)", "game is a page already")]
+
+
+def faults(scratch, prefix):
+    """Configures a project of faulty calls: every one named, and the configure failed."""
+    project = os.path.join(scratch, "faults")
+    os.mkdir(project)
+    with open(os.path.join(project, "main.c"), "w") as f:
+        f.write("int main(void) { return 0; }\n")
+    with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.25)\nproject(faults C)\n"
+                "find_package(Tarnweave REQUIRED COMPONENTS windowed)\n"
+                "add_executable(game main.c)\nadd_library(parts STATIC main.c)\n" +
+                "\n".join(call for call, _ in FAULTS) + "\n")
+    done = subprocess.run(["emcmake", "cmake", "-S", project, "-B", os.path.join(project, "build"),
+                           "-G", "Ninja", "-DCMAKE_FIND_ROOT_PATH=" + prefix],
+                          capture_output=True, text=True)
+    said = " ".join((done.stdout + done.stderr).split())
+    missing = [call for call, words in FAULTS if words not in said]
+    assert done.returncode != 0 and not missing, "not named: %s\n%s" % (missing, said[-3000:])
+    return len(FAULTS)
 
 
 def main():
