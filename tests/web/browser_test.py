@@ -28,7 +28,8 @@
   console     served by scripts/serve-web, a run with a zoom, a resize, an Escape, a new start
               and a Close logs nothing in the console; the files came gzipped, and a second
               visit fetches none of them again
-  file        opened from a file, the page says how to serve it, and logs nothing
+  file        the page's folder holds its files alone; opened from a file, the page says how to
+              serve it, and logs nothing
   policy      under a Content-Security-Policy of the site's own files alone (WebAssembly let
               compile), the demo runs, styled, zooms and ends, and nothing is logged
   cannot-start  a page that cannot start says why: a policy that refuses WebAssembly, a script
@@ -580,6 +581,8 @@ def case_cannot_start(browser, page_dir):
 
 
 def case_file(browser, page_dir):
+    # The folder a static host gets: the page's files and nothing of the build's.
+    assert sorted(os.listdir(page_dir)) == sorted(PAGE_FILES), os.listdir(page_dir)
     browser.open("file://" + os.path.abspath(os.path.join(page_dir, "index.html")))
     browser.wait_for("return document.body.dataset.state === 'no-server';")
     time.sleep(0.5)
