@@ -72,13 +72,15 @@ def keys(browser, *actions):
 
 def drag(browser, canvas, points):
     """The left button down at the first point (CSS pixels from the canvas's centre), moved
-    through the others and let go."""
-    moves = [{"type": "pointerMove", "duration": 50, "x": x, "y": y,
+    through the others and let go: slowly, so that a loaded machine's program sees each step in a
+    frame of its own."""
+    moves = [{"type": "pointerMove", "duration": 200, "x": x, "y": y,
               "origin": {"element-6066-11e4-a52e-4f735466cecf": canvas}} for x, y in points]
+    pause = {"type": "pause", "duration": 200}
     browser.call("POST", "/actions", {"actions": [{
         "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-        "actions": moves[:1] + [{"type": "pointerDown", "button": 0}] + moves[1:] +
-                   [{"type": "pointerUp", "button": 0}]}]})
+        "actions": moves[:1] + [{"type": "pointerDown", "button": 0}, pause] + moves[1:] +
+                   [pause, {"type": "pointerUp", "button": 0}]}]})
     browser.call("DELETE", "/actions")
 
 
@@ -94,7 +96,7 @@ def paint(browser, canvas):
     drag(browser, canvas, [(-200, -100), (0, 0), (200, 100)])
     time.sleep(0.3)
     after = lit_columns(pixels(browser, canvas), 0)[1]
-    assert after > before + 100, "the drag drew %d pixels" % (after - before)
+    assert after > before + 200, "the drag drew %d pixels" % (after - before)
     keys(browser, {"type": "keyDown", "value": ESCAPE}, {"type": "keyUp", "value": ESCAPE})
     return "a drag drew %d pixels; Escape saved and ended it" % (after - before)
 
