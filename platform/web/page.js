@@ -30,9 +30,16 @@ mergeInto(LibraryManager.library, {
     yields: 0,
     endWatched: false,
     // Whether the page gives the browser its turn without waiting for the next animation frame:
-    // "?unpaced" in the address, or "?bench=N", which also times N frames and then ends the demo.
+    // "?unpaced" in the address, or "?bench=N", which also times N frames and then ends the
+    // program.
     unpaced: false,
     bench: null,
+
+    // The window's caption is the page's title, and the canvas's name for a screen reader.
+    caption: function(text) {
+      document.title = text;
+      if (tw.canvas) tw.canvas.setAttribute('aria-label', text);
+    },
 
     post: function(message, wparam, lparam) { tw.events.push([message, wparam, lparam | 0]); },
 
@@ -530,6 +537,8 @@ mergeInto(LibraryManager.library, {
   web_display_available: function() {
     var canvas = Module['canvas'] || document.getElementById('canvas');
     var context = canvas && canvas.getContext ? canvas.getContext('2d', {alpha: false}) : null;
+    // The page's words say so if the program ends without its display (start.js).
+    Module['displayRefused'] = !context;
     if (!context) return 0;
     tw.canvas = canvas;
     tw.context = context;
@@ -542,7 +551,7 @@ mergeInto(LibraryManager.library, {
     if (!canvas) return 0;
     tw.canvas = canvas;
     tw.startBench();
-    document.title = UTF8ToString(caption);
+    tw.caption(UTF8ToString(caption));
     canvas.hidden = true;
     canvas.style.position = 'absolute';
     tw.base = {width: width, height: height};
@@ -552,7 +561,7 @@ mergeInto(LibraryManager.library, {
     tw.menu = document.createElement('div');
     tw.menu.id = 'menu';
     tw.menu.setAttribute('role', 'menu');
-    tw.menu.setAttribute('aria-label', 'The demo\'s menu');
+    tw.menu.setAttribute('aria-label', 'The window\'s menu');
     tw.menu.tabIndex = -1;
     tw.menu.hidden = true;
     document.body.appendChild(tw.menu);
@@ -728,7 +737,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // The caption is the page's title; the pointer hides over the canvas only.
-  web_window_caption: function(caption) { document.title = UTF8ToString(caption); },
+  web_window_caption__deps: ['$tw'],
+  web_window_caption: function(caption) { tw.caption(UTF8ToString(caption)); },
 
   web_cursor_show__deps: ['$tw'],
   web_cursor_show: function(shown) {

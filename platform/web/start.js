@@ -1,9 +1,9 @@
-// The page's words around the program: that it is on its way, what the address may ask for,
-// and what became of it. body's data-state says where it is: loading, running, ended (the
-// program's status in #status's data-status), failed (it could not start or open its display:
-// #status says why), address (a query it does not take), help or no-server (opened from a file).
-// data-started says that this script ran: page.css tells, after a while, a page without it why
-// nothing comes.
+// The page's words around the program: that it is on its way, what became of it, and, for a
+// program that takes options from the address, what the address may ask for. body's data-state
+// says where it is: loading, running, ended (the program's status in #status's data-status),
+// failed (it could not start or open its display: #status says why), address (a query it does
+// not take), help or no-server (opened from a file). data-started says that this script ran:
+// page.css tells, after a while, a page without it why nothing comes.
 document.body.dataset.started = '';
 var statusLine = document.getElementById('status');
 var againButton = document.getElementById('again');
@@ -20,7 +20,7 @@ againButton.addEventListener('click', function() { location.reload(); });
 function couldNotStart(why) {
   if (document.body.dataset.state !== 'loading') return;
   setState('failed');
-  ended('The demo could not start: ' + why);
+  ended('The program could not start: ' + why);
 }
 
 // What the site's Content-Security-Policy refused, as the browser reports it: the refusal of a
@@ -57,54 +57,16 @@ window.addEventListener('unhandledrejection', function(event) {
   couldNotStart(String(event.reason && event.reason.message || event.reason));
 });
 
-var OPTIONS =
-    'The address can ask for:\n' +
-    '  ?fps=N    at most N frames a second, N a whole number from 0 to 1000:\n' +
-    '            60 unless the address asks, 0 as often as the display shows one\n' +
-    '  ?zoom=F   open at the menu\'s "Zoom F x F", F 1, 2 or 4\n' +
-    'For instance ' + location.pathname.replace(/.*\//, '') + '?fps=30&zoom=2';
-
-// The address's query as the program's command line ("?fps=30&zoom=2" is "--fps 30 --zoom 2"),
-// checked here so that a mistake is told in the address's own terms. The page asks for 60
-// frames a second where the address does not say. "unpaced" and "bench=N" are the page's own
-// (they measure the program, so they leave it unpaced); "help" shows the options.
-function commandLine(search) {
-  var args = [], problem = '', help = false, paced = true, fps = false;
-  new URLSearchParams(search).forEach(function(value, name) {
-    if (problem) return;
-    var asked = '"?' + name + (value !== '' ? '=' + value : '') + '"';
-    if (name === 'fps') {
-      if (!/^[0-9]{1,4}$/.test(value) || Number(value) > 1000) {
-        problem = asked + ': ?fps=N takes a whole number from 0 to 1000.';
-      }
-      fps = true;
-    } else if (name === 'zoom') {
-      if (!/^[124]$/.test(value)) problem = asked + ': ?zoom=F takes 1, 2 or 4.';
-    } else if (name === 'unpaced') {
-      paced = false;
-      return;
-    } else if (name === 'bench') {
-      if (value !== '' && !/^[1-9][0-9]{0,6}$/.test(value)) {
-        problem = asked + ': ?bench=N takes a whole number of frames from 1.';
-      }
-      paced = false;
-      return;
-    } else if (name === 'help') {
-      help = true;
-      return;
-    } else {
-      problem = asked + ' is not something this page can be asked for.';
-    }
-    args.push('--' + name, value);
-  });
-  if (!fps && paced) args.push('--fps', '60');
-  return {args: args, problem: problem, help: help};
-}
+// The program's command line comes from the address only where the program asks for it: a
+// script of its own beside the page (address.js, loaded before this one) defines pageAddress,
+// whose read(query) gives {args, problem, help} and whose options say what the address takes.
+// Any other program gets no arguments, whatever the address says.
+var address = typeof pageAddress !== 'undefined' ? pageAddress : null;
+var asked = address ? address.read(location.search) : {args: [], problem: '', help: false};
 
 // What the program needs is never fetched: the page is only telling something.
 function hold() { return {}; }
 
-var asked = commandLine(location.search);
 var Module = {
   arguments: asked.args,
   canvas: document.getElementById('canvas'),
@@ -115,16 +77,14 @@ var Module = {
   onExit: function(status) {
     statusLine.dataset.status = String(status);
     setState('ended');
-    if (status === 0) {
-      ended('The demo ended.');
-    } else if (status === -1 || status === 255) {
-      // The demo never ran: there is nothing to use, nor to start again.
+    if (Module.displayRefused) {
+      // The program never had its display: there is nothing to use, nor to start again.
       setState('failed');
       statusLine.textContent = 'The display could not be opened.';
-    } else if (status === 2) {
-      ended('The demo did not take the address\'s options.');
+    } else if (status === 0) {
+      ended('The program ended.');
     } else {
-      ended('The demo stopped unexpectedly.');
+      ended('The program ended with status ' + status + '.');
     }
   },
   onAbort: function(what) {
@@ -133,7 +93,7 @@ var Module = {
       return;
     }
     setState('ended');
-    ended('The demo stopped: ' + what);
+    ended('The program stopped: ' + what);
   },
   // The runtime names its program's file here (index.wasm beside index.js).
   locateFile: function(path, prefix) {
@@ -169,17 +129,18 @@ if (location.protocol === 'file:') {
   setState('no-server');
   Module.instantiateWasm = hold;
   statusLine.textContent =
-      'This page needs a web server: a browser does not run its program from a file. ' +
-      'In the project, "scripts/run --web" builds the page and serves it; then open ' +
-      'http://127.0.0.1:8000/ (or serve this folder with "scripts/serve-web build/web").';
+      'This page needs a web server: a browser does not run its program from a file. Serve ' +
+      'this folder (with Tarnweave\'s "scripts/serve-web FOLDER", or any static server) and ' +
+      'open its address.';
 } else if (asked.problem || asked.help) {
   setState(asked.problem ? 'address' : 'help');
   Module.instantiateWasm = hold;
   statusLine.textContent = '';
   document.getElementById('message').textContent =
-      (asked.problem ? 'The demo did not start: ' + asked.problem + '\n\n' : '') + OPTIONS;
+      (asked.problem ? 'The program did not start: ' + asked.problem + '\n\n' : '') +
+      address.options;
   var plain = document.getElementById('plain');
   plain.href = location.pathname;
   plain.hidden = false;
-  if (asked.help) plain.textContent = 'Start the demo';
+  if (asked.help) plain.textContent = 'Start the program';
 }

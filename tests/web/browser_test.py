@@ -28,7 +28,8 @@
   console     served by scripts/serve-web, a run with a zoom, a resize, an Escape, a new start
               and a Close logs nothing in the console; the files came gzipped, and a second
               visit fetches none of them again
-  file        opened from a file, the page says how to serve it, and logs nothing
+  file        the page's folder holds its files alone; opened from a file, the page says how to
+              serve it, and logs nothing
   policy      under a Content-Security-Policy of the site's own files alone (WebAssembly let
               compile), the demo runs, styled, zooms and ends, and nothing is logged
   cannot-start  a page that cannot start says why: a policy that refuses WebAssembly, a script
@@ -255,7 +256,7 @@ def case_escape(browser, page):
     frame_of(browser, canvas)
     browser.press(ESCAPE)
     wait_ended(browser)
-    assert status(browser) == "The demo ended.", status(browser)
+    assert status(browser) == "The program ended.", status(browser)
     assert browser.run("return document.getElementById('canvas').hidden;"), "the canvas stayed"
     again = browser.run("var b = document.getElementById('again');"
                         "return [b.hidden, b.textContent, document.activeElement === b];")
@@ -281,7 +282,7 @@ def case_close(browser, page):
     assert entries[0][1] == "Close", "first entry %r" % entries[0][1]
     browser.click(browser.element("#menu .entry"))
     wait_ended(browser)
-    assert status(browser) == "The demo ended.", status(browser)
+    assert status(browser) == "The program ended.", status(browser)
     print("close: " + status(browser))
 
 
@@ -378,7 +379,7 @@ def case_options(browser, page):
     for query, problem in problems.items():
         message = address_message(browser, page, query)
         lines = message.splitlines()
-        assert lines[0] == "The demo did not start: " + problem, lines[0]
+        assert lines[0] == "The program did not start: " + problem, lines[0]
         assert "--" not in message and "status" not in message, message
         # The options in two columns: every description starts at the same place.
         options = [line for line in lines if line.startswith("  ")]
@@ -449,7 +450,7 @@ def serve_web(page_dir):
                               stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
     try:
         line = server.stdout.readline()
-        assert line.startswith("The demo is at http://127.0.0.1:"), line + server.stderr.read()
+        assert line.startswith("The page is at http://127.0.0.1:"), line + server.stderr.read()
         yield line.split()[4].rstrip("/")
     finally:
         server.terminate()
@@ -492,7 +493,7 @@ def case_console(browser, page_dir):
             " return [e.name.replace(/.*\\//, ''), e.transferSize, e.encodedBodySize,"
             " e.decodedBodySize]; });")
         names = sorted(entry[0] for entry in again)
-        assert names == ["", "index.js", "index.wasm", "page.css", "start.js"], again
+        assert names == ["", "address.js", "index.js", "index.wasm", "page.css", "start.js"], again
         assert all(entry[1] < entry[2] for entry in again), "fetched again: %s" % again
         program = next(entry for entry in again if entry[0] == "index.wasm")
         assert program[2] < program[3] / 2, "index.wasm not gzipped: %s" % program
@@ -503,7 +504,8 @@ def case_console(browser, page_dir):
 
 # The strictest policy the demo runs under: nothing but the site's own files, and WebAssembly.
 STRICT = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
-PAGE_FILES = ["index.html", "index.js", "index.wasm", "icon.svg", "page.css", "start.js"]
+PAGE_FILES = ["index.html", "index.js", "index.wasm", "icon.svg", "page.css", "start.js",
+              "address.js"]
 
 
 def case_policy(browser, page_dir):
@@ -564,7 +566,7 @@ def case_cannot_start(browser, page_dir):
             shown = browser.run("var b = document.getElementById('again');"
                                 "return [document.body.dataset.state, !b.hidden,"
                                 " document.getElementById('help').offsetHeight === 0];")
-            assert said.startswith("The demo could not start: ") and \
+            assert said.startswith("The program could not start: ") and \
                 all(w in said for w in words), "%s: %r" % (what, said)
             assert shown == ["failed", True, True], "%s: state, again, no help: %s" % (what, shown)
             print("%s: %s" % (what, said))
@@ -579,11 +581,13 @@ def case_cannot_start(browser, page_dir):
 
 
 def case_file(browser, page_dir):
+    # The folder a static host gets: the page's files and nothing of the build's.
+    assert sorted(os.listdir(page_dir)) == sorted(PAGE_FILES), os.listdir(page_dir)
     browser.open("file://" + os.path.abspath(os.path.join(page_dir, "index.html")))
     browser.wait_for("return document.body.dataset.state === 'no-server';")
     time.sleep(0.5)
     text = status(browser)
-    assert "web server" in text and "scripts/run --web" in text, text
+    assert "web server" in text and "scripts/serve-web" in text, text
     assert browser.run("return !Module.calledRun;")
     quiet_console(browser)
     print("from a file: " + text)

@@ -5,7 +5,8 @@ WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown small
 client area; every key of the keyboard by its virtual key, and the wheel one notch a notch in
 every unit the browser scrolls by; with the close reported, Escape and the menu's Close return
 from main (status 0).
-  input_test.py BUILD_DIR CASE      CASE: keys, pointer, close, window (the window probe)"""
+  input_test.py BUILD_DIR CASE      CASE: keys, pointer, close, window (the window probe),
+                                    open (the open probe: screen_open's answers)"""
 
 import os
 import sys
@@ -273,18 +274,39 @@ def case_window(probe):
     print("window: the title, zoom 3, the whole page and back, the pointer hidden")
 
 
+# screen_open's answers, as the contract gives them on every platform (and natively so): a NULL
+# title or one of more than 255 bytes is refused, any other bytes taken; a side from 1 to 4096
+# is taken, the largest frame too; a second open while the first stands is refused.
+OPEN_ANSWERS = ["open null-title 0", "open empty-title 1", "open title-255 1",
+                "open title-256 0", "open not-utf8 1", "open width-0 0", "open height-0 0",
+                "open width-negative 0", "open width-4097 0", "open height-4097 0",
+                "open largest 1", "open widest 1", "open tallest 1", "open smallest 1",
+                "open again 1 0", "done"]
+
+
+def case_open(browser, page):
+    browser.open(page)
+    browser.wait_for("return document.getElementById('status').dataset.status === '0';")
+    lines = browser.run("return window.probeLines;")
+    assert lines == OPEN_ANSWERS, "screen_open answered:\n%s" % "\n".join(lines)
+    print("open: %d cases answered as natively" % (len(lines) - 1))
+
+
 CASES = {"keys": case_keys, "pointer": case_pointer, "close": case_close, "window": case_window}
+PROBES = {"window": "window", "open": "open"}
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+    if len(sys.argv) != 3 or sys.argv[2] not in list(CASES) + ["open"]:
         sys.exit(__doc__)
     build_dir, case = sys.argv[1:]
-    variants = {"/probe.html": ("input-probe.html", CAPTURE_PRINT),
-                "/window.html": ("window-probe.html", CAPTURE_PRINT)}
-    page = "/window.html" if case == "window" else "/probe.html"
-    with serve(build_dir, variants) as base, Browser(1600, 1200) as browser:
-        CASES[case](Probe(browser, base + page))
+    probe = os.path.join(build_dir, "probes", PROBES.get(case, "input"))
+    with serve(probe, {"/probe.html": ("index.html", CAPTURE_PRINT)}) as base, \
+            Browser(1600, 1200) as browser:
+        if case == "open":
+            case_open(browser, base + "/probe.html")
+        else:
+            CASES[case](Probe(browser, base + "/probe.html"))
 
 
 if __name__ == "__main__":

@@ -30,7 +30,8 @@ PAGE = {"index.html": (b"<!doctype html><title>page</title>", "text/html; charse
         "index.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
         "icon.svg": (b"<svg xmlns='http://www.w3.org/2000/svg'/>", "image/svg+xml"),
         "page.css": (b"body { margin: 0; }", "text/css; charset=utf-8"),
-        "start.js": (b"var Module = {};", "text/javascript; charset=utf-8")}
+        "start.js": (b"var Module = {};", "text/javascript; charset=utf-8"),
+        "address.js": (b"var pageAddress = {};", "text/javascript; charset=utf-8")}
 # Short clocks and few workers, so that the tests of them take seconds.
 QUICK = {"TW_WEB_IDLE": "0.5", "TW_WEB_REQUEST": "1.5", "TW_WEB_WORKERS": "4"}
 # What else a build folder holds.
@@ -45,7 +46,7 @@ def server(folder, settings=None):
                                env=dict(os.environ, **(settings or {})))
     try:
         line = process.stdout.readline()
-        assert line.startswith("The demo is at http://127.0.0.1:"), line + process.stderr.read()
+        assert line.startswith("The page is at http://127.0.0.1:"), line + process.stderr.read()
         yield int(line.split()[4].rstrip("/").rsplit(":", 1)[1]), process
     finally:
         process.terminate()
@@ -288,6 +289,14 @@ def main():
             expect(request(port, "/index.js")[0] == 200, "still serving after them")
 
         empty = os.path.join(folder, "lib")
+        # A build folder, its page in page/: refused, naming the page's folder.
+        build = os.path.join(folder, "lib", "build")
+        os.makedirs(os.path.join(build, "page"))
+        os.symlink(os.path.join(folder, "index.html"), os.path.join(build, "page", "index.html"))
+        status, lines = refusal([build])
+        expect(status == 1 and lines == ["serve-web: %s is a build folder: its page is %s"
+                                         % (build, os.path.join(build, "page"))],
+               "a build folder: status %d, %s" % (status, lines))
         for arguments, what in [([folder, "http"], "a port that is no number"),
                                 ([folder, "70000"], "a port past 65535"),
                                 ([folder, "-1"], "a negative port"),
