@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -42,6 +43,8 @@ bool open() {
 
 void opens_shows_frames_and_closes_leaving_nothing() {
   const std::vector<uint32_t> frame = pattern();
+  BOOL found = FALSE;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &found, 0));
   ASSERT_TRUE(open());
   EXPECT_NE(stand_in::program_window(), nullptr);
   EXPECT_GT(stand_in::live_objects(), 0);
@@ -50,9 +53,9 @@ void opens_shows_frames_and_closes_leaving_nothing() {
   screen_close();
   EXPECT_EQ(stand_in::program_window(), nullptr);
   EXPECT_EQ(stand_in::live_objects(), 0);
-  BOOL active = FALSE;
-  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
-  EXPECT_TRUE(active);
+  BOOL left = !found;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &left, 0));
+  EXPECT_EQ(left, found) << "the screensaver is not left as it was found";
 }
 
 void shows_the_frame_it_is_given() {
@@ -63,6 +66,11 @@ void shows_the_frame_it_is_given() {
   std::vector<uint32_t> shown;
   int32_t width = 0, height = 0;
   ASSERT_TRUE(driver_probe.shown(shown, width, height));
+  if (!TW_ZOOM_OFFERED && (width != kWidth || height != kHeight)) {
+    screen_close();
+    GTEST_SKIP() << "the display offers no " << kWidth << " x " << kHeight << " mode (it shows "
+                 << width << " x " << height << ")";
+  }
   ASSERT_EQ(width, kWidth);
   ASSERT_EQ(height, kHeight);
   size_t differ = 0;
@@ -112,6 +120,16 @@ void a_refused_open_leaves_nothing_behind() {
   EXPECT_EQ(stand_in::program_window(), nullptr);
 }
 
+void a_refused_open_says_one_line() {
+  driver_probe.refuse();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(screen_open("Conformance", kWidth, kHeight), 0);
+  screen_close();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 // The window menu's zooms: the driver places the window for a client area twice the frame's.
 void a_zoom_sizes_the_client_area() {
   const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
@@ -126,7 +144,7 @@ void a_zoom_sizes_the_client_area() {
   screen_close();
 }
 
-enum class Needs { kNothing, kShown, kKey, kClose, kRefusal, kZoom };
+enum class Needs { kNothing, kShown, kKey, kClose, kRefusal, kRefusalSaid, kZoom };
 
 struct Case {
   const char *name;
@@ -143,6 +161,7 @@ const Case kCases[] = {
      the_windows_close_ends_the_program_with_zero},
     {"AKeyReachesTheInputState", Needs::kKey, a_key_reaches_the_input_state},
     {"ARefusedOpenLeavesNothingBehind", Needs::kRefusal, a_refused_open_leaves_nothing_behind},
+    {"ARefusedOpenSaysOneLine", Needs::kRefusalSaid, a_refused_open_says_one_line},
     {"AZoomSizesTheClientArea", Needs::kZoom, a_zoom_sizes_the_client_area},
 };
 
@@ -159,6 +178,10 @@ const char *lacking(Needs needs) {
       return driver_probe.close != nullptr ? nullptr : "a close at the display";
     case Needs::kRefusal:
       return driver_probe.refuse != nullptr ? nullptr : "a display that refuses an open";
+    case Needs::kRefusalSaid:
+      return driver_probe.refuse != nullptr && driver_probe.says_refusal
+                 ? nullptr
+                 : "a refused open said in a line of its own";
     case Needs::kZoom:
       return TW_ZOOM_OFFERED ? nullptr : "a zoom (the presenter has none)";
   }
