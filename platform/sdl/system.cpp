@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/posix/clock.h"
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 bool named(const char *value) {
@@ -115,9 +115,9 @@ bool video_ready() {
   return true;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver
 
-using namespace sdl_backend;
+using namespace sdl_driver;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <emscripten.h>
 
-#include "platform/web/backend.h"
+#include "platform/web/driver.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ DWORD tick_count() {
 
 void pump_moving_the_clock() {
   ticks_read = false;
-  web_backend::pump();
+  web_driver::pump();
 }
 
 // The page's clock in microseconds stands in for the high-resolution counter.
@@ -70,7 +70,7 @@ void message_box(const char *text, UINT) {
 
 }  // namespace
 
-using namespace web_backend;
+using namespace web_driver;
 
 // The page's one thread is the browser's too: giving up the time slice is its turn until the
 // next animation frame, and a longer sleep waits for a timer that long.
