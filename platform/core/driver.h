@@ -82,9 +82,9 @@ struct Driver {
   void (*screen_size)(int32_t *width, int32_t *height) = nullptr;
 
   // --- Native windows, each optional for a display that has none to make. window_create makes
-  // the native window, still hidden, titled with the class name as caption; false refuses it
-  // (null: every window is made). The desktop tests find the program's window by that caption
-  // and a class hint (X's WM_CLASS) set on it: a native window must carry both.
+  // the native window, still hidden, titled `caption`; false refuses it (null: every
+  // window is made). The desktop tests find the program's window by that title (the demo's is
+  // its class name too) and a class hint (X's WM_CLASS) set on it: a native window carries both.
   bool (*window_create)(Window &window, const char *caption) = nullptr;
   void (*window_show)(Window &window) = nullptr;
   void (*window_destroy)(Window &window) = nullptr;
