@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -100,6 +101,19 @@ void the_windows_close_ends_the_program_with_zero() {
       testing::ExitedWithCode(0), "");
 }
 
+void quit_signals_end_the_program_with_zero() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    EXPECT_EXIT(
+        {
+          if (!open()) std::exit(3);
+          raise(signal_number);
+          flip_until_ended();
+        },
+        testing::ExitedWithCode(0), "")
+        << "signal " << signal_number;
+  }
+}
+
 void a_key_reaches_the_input_state() {
   const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
   ASSERT_TRUE(open());
@@ -144,7 +158,7 @@ void a_zoom_sizes_the_client_area() {
   screen_close();
 }
 
-enum class Needs { kNothing, kShown, kKey, kClose, kRefusal, kRefusalSaid, kZoom };
+enum class Needs { kNothing, kShown, kKey, kClose, kSignals, kRefusal, kRefusalSaid, kZoom };
 
 struct Case {
   const char *name;
@@ -159,6 +173,7 @@ const Case kCases[] = {
     {"EscapeEndsTheProgramWithZero", Needs::kKey, escape_ends_the_program_with_zero},
     {"TheWindowsCloseEndsTheProgramWithZero", Needs::kClose,
      the_windows_close_ends_the_program_with_zero},
+    {"QuitSignalsEndTheProgramWithZero", Needs::kSignals, quit_signals_end_the_program_with_zero},
     {"AKeyReachesTheInputState", Needs::kKey, a_key_reaches_the_input_state},
     {"ARefusedOpenLeavesNothingBehind", Needs::kRefusal, a_refused_open_leaves_nothing_behind},
     {"ARefusedOpenSaysOneLine", Needs::kRefusalSaid, a_refused_open_says_one_line},
@@ -176,6 +191,8 @@ const char *lacking(Needs needs) {
       return driver_probe.key != nullptr ? nullptr : "keys at the display";
     case Needs::kClose:
       return driver_probe.close != nullptr ? nullptr : "a close at the display";
+    case Needs::kSignals:
+      return driver_probe.takes_quit_signals ? nullptr : "the quit signals";
     case Needs::kRefusal:
       return driver_probe.refuse != nullptr ? nullptr : "a display that refuses an open";
     case Needs::kRefusalSaid:

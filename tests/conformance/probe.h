@@ -28,6 +28,8 @@ struct DriverProbe {
   void (*refuse)() = nullptr;
   // Whether that refusal is said to the user, in one line on the error stream.
   bool says_refusal = false;
+  // Whether SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program through the window's close.
+  bool takes_quit_signals = false;
 };
 
 extern const DriverProbe driver_probe;

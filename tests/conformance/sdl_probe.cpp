@@ -86,4 +86,5 @@ const DriverProbe driver_probe = {
     .close = close,
     .refuse = refuse,
     .says_refusal = true,
+    .takes_quit_signals = true,
 };
