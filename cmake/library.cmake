@@ -59,13 +59,13 @@ add_library(Tarnweave::image ALIAS tw_image)
 
 # A presenter target is the presenter with everything under it, in the order static linking
 # resolves them, down to the platform: the system itself on Windows, the chosen driver elsewhere
-# (TW_PLATFORM, platform/CMakeLists.txt). The in-tree
+# but in a page (TW_PLATFORM, platform/CMakeLists.txt). The in-tree
 # presenters leave the platform open, for the tests link them over the in-memory one.
 set(tw_presenters)
 foreach(kind IN ITEMS windowed fullscreen)
   if(WIN32)
     set(platform user32 gdi32)
-  elseif(tw_platform)
+  elseif(tw_platform AND NOT EMSCRIPTEN)
     set(platform ${tw_platform})
   else()
     continue()
