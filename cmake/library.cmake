@@ -31,7 +31,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${tw_staged_include}/tarnw
 set(tw_public_libraries tw_draw tw_convert tw_image tw_present_input tw_present_display tw_pace
                         tw_present_windowed tw_present_fullscreen tw_present_capture)
 # Position-independent, so that a user can put them into a shared library of their own.
-foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl)
+foreach(library IN LISTS tw_public_libraries ITEMS ${tw_platform})
   if(TARGET ${library})
     target_include_directories(
       ${library} INTERFACE $<BUILD_INTERFACE:${tw_staged_include}>
@@ -39,10 +39,10 @@ foreach(library IN LISTS tw_public_libraries ITEMS tw_platform_sdl)
     set_target_properties(${library} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
 endforeach()
-# The SDL2 platform's interfaces have virtual functions, whose type information needs the C++
+# The platform's interfaces have virtual functions, whose type information needs the C++
 # runtime: a program linked by the C compiler gets it named.
-if(TARGET tw_platform_sdl)
-  target_link_libraries(tw_platform_sdl INTERFACE $<$<NOT:$<LINK_LANGUAGE:CXX>>:stdc++>)
+if(tw_platform)
+  target_link_libraries(${tw_platform} INTERFACE $<$<NOT:$<LINK_LANGUAGE:CXX>>:stdc++>)
 endif()
 target_compile_features(tw_draw INTERFACE cxx_std_20)
 set_target_properties(tw_draw PROPERTIES EXPORT_NAME draw OUTPUT_NAME tarnweave-draw)
@@ -58,16 +58,16 @@ add_library(Tarnweave::convert ALIAS tw_convert)
 add_library(Tarnweave::image ALIAS tw_image)
 
 # A presenter target is the presenter with everything under it, in the order static linking
-# resolves them, down to the platform: the system itself on Windows, SDL2 elsewhere. The in-tree
+# resolves them, down to the platform: the system itself on Windows, the chosen driver elsewhere
+# but in a page (TW_PLATFORM, platform/CMakeLists.txt). The in-tree
 # presenters leave the platform open, for the tests link them over the in-memory one.
 set(tw_presenters)
 foreach(kind IN ITEMS windowed fullscreen)
   if(WIN32)
     set(platform user32 gdi32)
-  elseif(TARGET tw_platform_sdl)
-    set(platform tw_platform_sdl)
-  elseif(TARGET tw_platform_web AND kind STREQUAL "windowed")
-    set(platform tw_platform_web)
+  # The page has a place for the windowed presenter alone.
+  elseif(tw_platform AND (NOT EMSCRIPTEN OR kind STREQUAL "windowed"))
+    set(platform ${tw_platform})
   else()
     continue()
   endif()
@@ -87,9 +87,9 @@ if(tw_presenters)
   set_target_properties(tw_pace PROPERTIES EXPORT_NAME pace OUTPUT_NAME tarnweave-pace)
   list(APPEND tw_presenters tw_present_display tw_pace)
 endif()
-if(TARGET tw_platform_sdl)
-  set_target_properties(tw_platform_sdl PROPERTIES EXPORT_NAME platform_sdl
-                                                   OUTPUT_NAME tarnweave-platform-sdl)
+if(tw_platform)
+  set_target_properties(${tw_platform} PROPERTIES EXPORT_NAME platform_${tw_driver}
+                                                  OUTPUT_NAME tarnweave-platform-${tw_driver})
 endif()
 # The capture presenter writes files and needs no platform.
 if(TARGET tw_present_capture)
@@ -129,8 +129,8 @@ install(FILES ${tw_staged_include}/tarnweave/version.h
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(tw_installed tw_draw tw_convert tw_image tw_present_input ${tw_presenters})
-if(TARGET tw_platform_sdl)
-  list(APPEND tw_installed tw_platform_sdl)
+if(tw_platform)
+  list(APPEND tw_installed ${tw_platform})
 endif()
 install(TARGETS ${tw_installed} EXPORT TarnweaveTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -141,8 +141,8 @@ foreach(program IN ITEMS demo-windowed demo-fullscreen demo-capture)
 endforeach()
 
 # The CMake package. Each component finds only its own dependencies: draw, convert, image and
-# capture need none, windowed and fullscreen SDL2 (and Xlib and XRandR where the platform uses
-# them) through pkg-config. find_package(Tarnweave) without COMPONENTS asks for every component
+# capture need none, windowed and fullscreen what the driver names in its TW_PKG_CONFIG (SDL2,
+# and Xlib and XRandR where the SDL driver uses them) through pkg-config. find_package(Tarnweave) without COMPONENTS asks for every component
 # installed.
 set(tw_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnweave)
 install(EXPORT TarnweaveTargets NAMESPACE Tarnweave:: DESTINATION ${tw_cmake_dir})
@@ -152,20 +152,28 @@ foreach(kind IN ITEMS windowed fullscreen)
     list(APPEND tw_components ${kind})
   endif()
 endforeach()
-# The SDL2 platform's Xlib, libXext and XRandR of its own, where it was built with them.
-set(tw_sdl_x11 OFF)
-set(tw_sdl_wayland OFF)
-if(TARGET tw_platform_sdl)
-  get_target_property(tw_platform_sdl_links tw_platform_sdl LINK_LIBRARIES)
-  if("PkgConfig::TW_X11" IN_LIST tw_platform_sdl_links)
-    set(tw_sdl_x11 ON)
-    set(tw_sdl_x11_requires " x11 xext xrandr")
+# The driver's pkg-config modules, each PREFIX=MODULES as its PkgConfig::PREFIX target was
+# found: the package finds them again, and the pkg-config files require them.
+set(tw_platform_requires)
+set(tw_platform_find)
+if(tw_platform)
+  get_target_property(tw_platform_needs ${tw_platform} TW_PKG_CONFIG)
+  if(NOT tw_platform_needs)
+    set(tw_platform_needs)
   endif()
-  # And libwayland-client, which asks a compositor for a seat before SDL starts on it.
-  if("PkgConfig::TW_WAYLAND" IN_LIST tw_platform_sdl_links)
-    set(tw_sdl_wayland ON)
-    string(APPEND tw_sdl_x11_requires " wayland-client")
-  endif()
+  foreach(need IN LISTS tw_platform_needs)
+    string(REGEX MATCH "^([^=]+)=(.*)$" need "${need}")
+    string(APPEND tw_platform_requires " ${CMAKE_MATCH_2}")
+    string(APPEND tw_platform_find [=[
+    if(PkgConfig_FOUND AND NOT TARGET PkgConfig::]=] "${CMAKE_MATCH_1})
+      pkg_check_modules(${CMAKE_MATCH_1} QUIET IMPORTED_TARGET ${CMAKE_MATCH_2})
+    endif()
+    if(NOT TARGET PkgConfig::${CMAKE_MATCH_1})
+      continue()
+    endif()
+")
+  endforeach()
+  string(STRIP "${tw_platform_requires}" tw_platform_said)
 endif()
 if(TARGET tw_present_capture)
   list(APPEND tw_components capture)
@@ -190,20 +198,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
   endif()
   if(_tarnweave_component STREQUAL "windowed" OR _tarnweave_component STREQUAL "fullscreen")
     find_package(PkgConfig QUIET)
-    if(PkgConfig_FOUND AND NOT TARGET PkgConfig::SDL2)
-      pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2)
-    endif()
-    if(PkgConfig_FOUND AND @tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11)
-      pkg_check_modules(TW_X11 QUIET IMPORTED_TARGET x11 xext xrandr)
-    endif()
-    if(PkgConfig_FOUND AND @tw_sdl_wayland@ AND NOT TARGET PkgConfig::TW_WAYLAND)
-      pkg_check_modules(TW_WAYLAND QUIET IMPORTED_TARGET wayland-client)
-    endif()
-    if(NOT TARGET PkgConfig::SDL2 OR (@tw_sdl_x11@ AND NOT TARGET PkgConfig::TW_X11) OR
-       (@tw_sdl_wayland@ AND NOT TARGET PkgConfig::TW_WAYLAND))
-      continue()
-    endif()
-  endif()
+@tw_platform_find@  endif()
   set(Tarnweave_${_tarnweave_component}_FOUND TRUE)
 endforeach()
 foreach(_tarnweave_component IN LISTS _tarnweave_asked)
@@ -211,7 +206,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     set(Tarnweave_FOUND FALSE)
     if(_tarnweave_component IN_LIST _tarnweave_installed)
       set(Tarnweave_NOT_FOUND_MESSAGE
-          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen)")
+          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (@tw_platform_said@ through pkg-config for windowed and fullscreen)")
     else()
       set(Tarnweave_NOT_FOUND_MESSAGE
           "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
@@ -256,11 +251,11 @@ tw_pkg_config(tarnweave-image "Tarnweave's PNG loading and saving, beside any pr
               tarnweave-image)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
-    # The SDL2 platform's C++ runtime, for a C program (see above), and the drawing library its
-    # chooser writes with.
-    tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter over SDL2"
-                  "tarnweave-convert sdl2${tw_sdl_x11_requires}"
-                  "tarnweave-${kind};tarnweave-present-display;tarnweave-pace;tarnweave-present-input;tarnweave-platform-sdl;tarnweave-draw;stdc++")
+    # The platform's C++ runtime, for a C program (see above), and the drawing library the SDL
+    # driver's chooser writes with.
+    tw_pkg_config(tarnweave-${kind} "Tarnweave's ${kind} presenter on the ${tw_driver} driver"
+                  "tarnweave-convert${tw_platform_requires}"
+                  "tarnweave-${kind};tarnweave-present-display;tarnweave-pace;tarnweave-present-input;tarnweave-platform-${tw_driver};tarnweave-draw;stdc++")
   endif()
 endforeach()
 if(TARGET tw_present_capture)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The failure statuses the backends' DirectDraw returns. Callers only test for a negative
-// status; the distinct values make a backend's logs and tests say which failure it was.
+// The failure statuses the drivers' DirectDraw returns. Callers only test for a negative
+// status; the distinct values make a driver's logs and tests say which failure it was.
 
 #include "platform/win32.h"
 

@@ -1,6 +1,6 @@
 // demo_main's frame loop (draw, show, the flip waiting for the schedule of screen_set_fps) at 30,
 // 60 and 144 frames a second and unpaced, and an idle program's (a frame cleared and shown) at 60
-// and at the display's rate, in a real window through the SDL2 backend. Each case runs about
+// and at the display's rate, in a real window through the SDL2 driver. Each case runs about
 // three seconds and reports the frames a second reached, the share of a core the process took
 // meanwhile, and the longest gap between two frames.
 

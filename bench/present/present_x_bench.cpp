@@ -1,5 +1,5 @@
 // The windowed presenter's path (convert, blit, show) in a real window through the SDL2
-// backend, beside SDL2's streaming-texture path in a window of its own, on the same X display
+// driver, beside SDL2's streaming-texture path in a window of its own, on the same X display
 // (run it on Xvfb: xvfb-run -s "-screen 0 1600x1200x24" present_x_bench).
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,6 @@
 // DirectDraw objects' lifetimes and failure paths. What differs from one display to another is
 // asked of the one driver a program links, through the table `platform_driver`:
 // platform/null/null.cpp is the smallest complete one, a window that shows nothing.
-//
-// A hook marked optional may be left null; the comment says what the core does then.
 
 #include <cstdarg>
 #include <cstdint>
@@ -68,95 +66,127 @@ enum class Call {
   kCount,
 };
 
+// The table a driver fills, with designated initializers and only the hooks it has: a hook
+// marked required must be there (the core checks them once, as the program starts, and names
+// the first missing one); an optional one may be left out, and the comment says what the core
+// does without it. Coordinates are the desktop's (screen pixels, y down) unless said otherwise.
 struct Driver {
-  // --- The clock.
-  DWORD (*tick_count)();  // milliseconds, wrapping at 32 bits
-  int64_t (*counter)();   // the high-resolution counter
-  int64_t (*counter_frequency)();
+  // --- The clock. Required, all three.
+  DWORD (*tick_count)() = nullptr;  // milliseconds, wrapping at 32 bits
+  int64_t (*counter)() = nullptr;   // the high-resolution counter
+  int64_t (*counter_frequency)() = nullptr;
 
-  // --- The display. Whether there is one to show windows on; GetSystemMetrics' screen size.
-  bool (*display_available)();
-  void (*screen_size)(int32_t *width, int32_t *height);
+  // --- The display. Required: whether there is one to show windows on (false: DirectDrawCreate
+  // fails, and the program's refused open is said by it); GetSystemMetrics' screen size.
+  bool (*display_available)() = nullptr;
+  void (*screen_size)(int32_t *width, int32_t *height) = nullptr;
 
   // --- Native windows, each optional for a display that has none to make. window_create makes
-  // the native window, still hidden; false refuses it (null: every window is made).
-  bool (*window_create)(Window &window, const char *caption);
-  void (*window_show)(Window &window);
-  void (*window_destroy)(Window &window);
-  // After the core has stored the new outer rectangle.
-  void (*window_place)(Window &window);
+  // the native window, still hidden, titled `caption`; false refuses it (null: every
+  // window is made). The desktop tests find the program's window by that title (the demo's is
+  // its class name too) and a class hint (X's WM_CLASS) set on it: a native window carries both.
+  bool (*window_create)(Window &window, const char *caption) = nullptr;
+  void (*window_show)(Window &window) = nullptr;
+  void (*window_destroy)(Window &window) = nullptr;
+  // After the core has stored the new outer rectangle (Window::x..height), which the driver may
+  // correct to what the display gave. A change of size must lose the window's primary surfaces
+  // (stand_in::lose_primary_surfaces) and ask for a paint (stand_in::invalidate), as a resize
+  // by the user must.
+  void (*window_place)(Window &window) = nullptr;
   // Optional: the frame and caption that AdjustWindowRect adds around a client area of this
-  // style. Null: none, the desktop draws its decorations outside the window.
-  RECT (*frame)(DWORD style);
+  // style, as offsets (left and top negative). Null: none, the desktop draws its decorations
+  // outside the window.
+  RECT (*frame)(DWORD style) = nullptr;
   // Optional: the client area in screen coordinates. Null: the outer rectangle less the frame.
-  RECT (*client_area)(const Window &window);
-  // Optional: the system commands beyond the close (minimise, maximise, restore).
-  void (*window_command)(Window &window, WPARAM command);
-  // Optional: an entry was appended to the window's menu (the core keeps the list).
-  void (*menu_appended)(Window &window, const MenuEntry &entry);
+  RECT (*client_area)(const Window &window) = nullptr;
+  // Optional: the system commands beyond the close (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE).
+  // Null: they do nothing.
+  void (*window_command)(Window &window, WPARAM command) = nullptr;
+  // Optional: an entry was appended to the window's menu (the core keeps the list, in
+  // Window::menu). Null: the driver reads the list when it shows the menu.
+  void (*menu_appended)(Window &window, const MenuEntry &entry) = nullptr;
   // Optional: offers the window's menu where the desktop has none of its own to show (Alt+Space,
-  // and the right button's WM_CONTEXTMENU that the window leaves to DefWindowProcA).
-  void (*window_menu)(Window &window);
-  // Optional: shows or hides the pointer.
-  void (*cursor_show)(bool shown);
-  // Optional: the window's caption changed (SetWindowTextA), UTF-8.
-  void (*window_caption)(Window &window, const char *caption);
+  // and the right button's WM_CONTEXTMENU that the window leaves to DefWindowProcA); a choice
+  // is posted as WM_SYSCOMMAND with the entry's id. Null: no menu is offered.
+  void (*window_menu)(Window &window) = nullptr;
+  // Optional: shows or hides the pointer over the program's windows. Null: always shown.
+  void (*cursor_show)(bool shown) = nullptr;
+  // Optional: the window's caption changed (SetWindowTextA), UTF-8. Null: the caption stays.
+  void (*window_caption)(Window &window, const char *caption) = nullptr;
 
-  // --- Native events, turned into messages with stand_in::post before the queue is read.
-  // Optional: a driver with no events of its own.
-  void (*pump)();
+  // --- Native events, turned into messages with stand_in::post before the queue is read, only
+  // while stand_in::room() has space for all that one event posts. Optional: a driver with no
+  // events of its own.
+  void (*pump)() = nullptr;
   // Optional: blocks until the display has an event for the pump, or a while has passed (a
   // signal's close is seen then), for WaitMessage. Null: WaitMessage returns at once.
-  void (*wait_for_events)();
+  void (*wait_for_events)() = nullptr;
 
-  // --- The screensaver setting: false when it cannot be read or set.
-  bool (*screensaver_get)(BOOL *active);
-  bool (*screensaver_set)(bool active);
+  // --- The screensaver setting, required: false when it cannot be read or set.
+  bool (*screensaver_get)(BOOL *active) = nullptr;
+  bool (*screensaver_set)(bool active) = nullptr;
 
   // --- The loader, both optional. The system folder's path (null hook or nullptr: the platform
   // has none); whether a load with the LOAD_LIBRARY_SEARCH_* flags is refused as systems before
   // them do (null: no).
-  const char *(*system_directory)();
-  bool (*refuses_search_flags)();
+  const char *(*system_directory)() = nullptr;
+  bool (*refuses_search_flags)() = nullptr;
 
-  // --- DirectDraw. surface_create sets up a surface whose role, and for an offscreen one the
-  // size asked for, are set: its width, height, format, and memory and pitch where the program
-  // may lock it (a chain's front surface comes first, then each back buffer).
-  HRESULT (*surface_create)(Surface &surface);
-  void (*surface_release)(Surface &surface);
-  // Optional: brings the surface's size, format and memory up to date before a call uses them.
-  void (*surface_sync)(Surface &surface);
-  // Optional: around the program's direct access.
-  HRESULT (*surface_lock)(Surface &surface);
-  void (*surface_unlock)(Surface &surface);
-  // A blit whose rectangles the core has checked: both non-empty, the source's within it.
-  HRESULT (*blit)(Surface &destination, Surface &source, const RECT &to, const RECT &from);
+  // --- DirectDraw. Required: surface_create sets up a surface whose role, and for an offscreen
+  // one the size asked for, are set: its format, and memory and pitch where the program may lock
+  // it (a chain's front surface comes first, then each back buffer). A primary surface reports
+  // the size of what the display lets the program draw on: the screen where the driver holds it
+  // (headless), else the owner window (sdl, web); the presenters never lock it. A back buffer
+  // has the mode's size. A failure status refuses the surface, and nothing of it is kept.
+  // surface_release gives back what surface_create took.
+  HRESULT (*surface_create)(Surface &surface) = nullptr;
+  void (*surface_release)(Surface &surface) = nullptr;
+  // Optional: brings the surface's size, format and memory up to date before a call uses them
+  // (Lock, Blt, GetPixelFormat). Null: they never change.
+  void (*surface_sync)(Surface &surface) = nullptr;
+  // Optional: around the program's direct access; a failure status refuses the Lock. Null: the
+  // memory is always there.
+  HRESULT (*surface_lock)(Surface &surface) = nullptr;
+  void (*surface_unlock)(Surface &surface) = nullptr;
+  // Required. A blit whose rectangles the core has checked: both non-empty, the source's within
+  // the source. Each is in its own surface's coordinates, so onto a primary surface `to` is in
+  // screen coordinates (the windowed presenter's client area) and may run off the screen: the
+  // driver clips it to the window the clipper names, or to the screen. Stretches as the sizes
+  // differ.
+  HRESULT(*blit)
+  (Surface &destination, Surface &source, const RECT &to, const RECT &from) = nullptr;
   // Optional: gives a lost surface back its memory (its contents are gone); DD_OK clears the
   // loss. Null: nothing to give back, the loss is cleared.
-  HRESULT (*surface_restore)(Surface &surface);
+  HRESULT (*surface_restore)(Surface &surface) = nullptr;
   // Optional: whether the cooperative level can be had at all (a page has no exclusive one).
   // Null: every level.
-  bool (*level_supported)(DWORD flags);
+  bool (*level_supported)(DWORD flags) = nullptr;
   // The exclusive mode's, all optional for a display without one (null: no chains, no modes).
   // The most back buffers a chain may have; shows the chain's first back buffer (the core has
-  // checked the chain); the exclusive owner's display mode (the core has checked the level),
-  // and the desktop's given back.
-  DWORD (*max_back_buffers)();
-  HRESULT (*flip)(Surface &front);
-  HRESULT (*set_display_mode)(HWND window, DWORD width, DWORD height, DWORD bits_per_pixel);
-  void (*restore_display_mode)();
+  // checked the chain, and passes its buffers along after); the exclusive owner's display mode
+  // (the core has checked the level; every live surface is lost by the driver when the mode
+  // changes, stand_in::lose_surfaces), and the desktop's given back.
+  DWORD (*max_back_buffers)() = nullptr;
+  HRESULT (*flip)(Surface &front) = nullptr;
+  HRESULT(*set_display_mode)
+  (HWND window, DWORD width, DWORD height, DWORD bits_per_pixel) = nullptr;
+  void (*restore_display_mode)() = nullptr;
 
   // --- Optional: a message for the user. Null: the terminal (errors to the error stream).
-  void (*message_box)(const char *text, UINT type);
-  // --- Optional: a record of every call, in order, as "Name(arguments)".
-  void (*trace)(const char *format, va_list arguments);
-  // --- Optional: whether this occurrence of a call is to fail (a test's fault switch).
-  bool (*fails)(Call call);
+  void (*message_box)(const char *text, UINT type) = nullptr;
+  // --- Optional: a record of every call, in order, as "Name(arguments)". Null: none kept.
+  void (*trace)(const char *format, va_list arguments) = nullptr;
+  // --- Optional: whether this occurrence of a call is to fail (a test's fault switch). Null:
+  // none fails on purpose.
+  bool (*fails)(Call call) = nullptr;
 
   // --- Optional: the refresh of the display that shows the window, in hertz; 0 where it is not
   // known. Null: never known.
-  int32_t (*refresh_rate)(const Window &window);
+  int32_t (*refresh_rate)(const Window &window) = nullptr;
 };
+
+// The name of the first required hook that the table lacks, or nullptr when it has them all.
+const char *missing_hook(const Driver &driver);
 
 }  // namespace stand_in
 

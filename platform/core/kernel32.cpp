@@ -44,6 +44,43 @@ bool fails(Call call) {
   return platform_driver.fails != nullptr && platform_driver.fails(call);
 }
 
+const char *missing_hook(const Driver &driver) {
+  const struct {
+    const char *name;
+    bool present;
+  } required[] = {
+      {"tick_count", driver.tick_count != nullptr},
+      {"counter", driver.counter != nullptr},
+      {"counter_frequency", driver.counter_frequency != nullptr},
+      {"display_available", driver.display_available != nullptr},
+      {"screen_size", driver.screen_size != nullptr},
+      {"screensaver_get", driver.screensaver_get != nullptr},
+      {"screensaver_set", driver.screensaver_set != nullptr},
+      {"surface_create", driver.surface_create != nullptr},
+      {"surface_release", driver.surface_release != nullptr},
+      {"blit", driver.blit != nullptr},
+  };
+  for (const auto &hook : required) {
+    if (!hook.present) return hook.name;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The required hooks are called without a test: a table that lacks one stops the program as it
+// starts, by name, rather than at the first call that needs it. The table is constant-initialised,
+// so it is complete before any dynamic initialiser runs.
+[[maybe_unused]] const bool driver_checked = [] {
+  if (const char *name = missing_hook(platform_driver)) {
+    std::fprintf(stderr, "the platform driver lacks the required hook %s\n", name);
+    std::abort();
+  }
+  return true;
+}();
+
+}  // namespace
+
 HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **object, IUnknown *outer);
 
 namespace {

@@ -1,7 +1,9 @@
 // The null driver: the smallest complete driver of the stand-in, a display that shows nothing.
-// A new backend starts as a copy of this file: every hook below is one the core calls, and each
-// says what a real display does there. The core (platform/core) does the rest: the classes,
-// windows, messages, the menu, the loader and the DirectDraw objects with all their checks.
+// A new driver starts as a copy of this file: its table holds every required hook, and of the
+// optional ones only the system folder (for the loader's search) and the exclusive mode's
+// chains and modes (for the fullscreen presenter); each says what a real display does there.
+// The core (platform/core) does the rest: the classes, windows, messages, the menu, the loader
+// and the DirectDraw objects with all their checks.
 
 #include <chrono>
 #include <cstdlib>
@@ -83,50 +85,27 @@ HRESULT set_display_mode(HWND, DWORD width, DWORD height, DWORD bits) {
 
 }  // namespace
 
-// The optional hooks are null: no native windows to make, show, place or destroy, no frame, no
-// events to pump, no pointer, no menu of its own, nothing a surface loses, every cooperative
-// level, no mode to give back, no trace, no faults.
+// A real wait: the frame loop runs at the pace a display would set.
 void driver_sleep(DWORD milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// Left out, so the core does without them: native windows (made, shown, placed, destroyed),
+// a frame, events to pump, the pointer, a menu of its own, anything a surface loses, a mode to
+// give back, the trace and the faults.
 const stand_in::Driver platform_driver = {
     .tick_count = tick_count,
     .counter = counter,
     .counter_frequency = counter_frequency,
     .display_available = display_available,
     .screen_size = screen_size,
-    .window_create = nullptr,
-    .window_show = nullptr,
-    .window_destroy = nullptr,
-    .window_place = nullptr,
-    .frame = nullptr,
-    .client_area = nullptr,
-    .window_command = nullptr,
-    .menu_appended = nullptr,
-    .window_menu = nullptr,
-    .cursor_show = nullptr,
-    .window_caption = nullptr,
-    .pump = nullptr,
-    .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = system_directory,
-    .refuses_search_flags = nullptr,
     .surface_create = surface_create,
     .surface_release = surface_release,
-    .surface_sync = nullptr,
-    .surface_lock = nullptr,
-    .surface_unlock = nullptr,
     .blit = blit,
-    .surface_restore = nullptr,
-    .level_supported = nullptr,
     .max_back_buffers = max_back_buffers,
     .flip = flip,
     .set_display_mode = set_display_mode,
-    .restore_display_mode = nullptr,
-    .message_box = nullptr,
-    .trace = nullptr,
-    .fails = nullptr,
-    .refresh_rate = nullptr,
 };

@@ -4,9 +4,9 @@
 // behind for the program.
 
 #include "draw/text.h"
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 constexpr int kDot = 2;  // screen pixels per dot of the font
@@ -270,4 +270,4 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   return picked;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_X11)
 #include <SDL_syswm.h>
@@ -15,7 +15,7 @@
 #include <X11/extensions/Xrandr.h>
 #endif
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 using namespace ddraw_status;
@@ -472,4 +472,4 @@ void surfaces_lost(SDL_Window *window) {
   if (owner != nullptr) stand_in::lose_primary_surfaces(stand_in::handle_of(owner));
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -27,7 +27,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_X11)
 #include <SDL_syswm.h>
@@ -38,7 +38,7 @@
 
 extern char **environ;
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 #if defined(TW_SDL_X11)
@@ -459,4 +459,4 @@ void display_mode_given_back() {
 #endif
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

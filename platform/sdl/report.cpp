@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 
 void report_refusal(const char *what) {
   // The presenters try again in other ways (a chain of one buffer after two): one line is
@@ -20,4 +20,4 @@ void report_refusal(const char *what) {
                driver != nullptr ? driver : "(no)", *why != '\0' ? why : "SDL gives no reason");
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 using stand_in::Surface;
@@ -105,4 +105,4 @@ void shown_forget(const Surface &surface) {
   if (shown.surface == &surface) shown = Shown{};
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

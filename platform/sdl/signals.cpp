@@ -5,9 +5,9 @@
 
 #include <initializer_list>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 // Set by the signals that ask a program to end; read by the message pump.
@@ -52,4 +52,4 @@ bool quit_requested() {
   return true;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

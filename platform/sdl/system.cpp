@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform/posix/clock.h"
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 bool named(const char *value) {
@@ -115,9 +115,9 @@ bool video_ready() {
   return true;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver
 
-using namespace sdl_backend;
+using namespace sdl_driver;
 
 namespace {
 
@@ -146,10 +146,8 @@ const stand_in::Driver platform_driver = {
     .window_show = window_show,
     .window_destroy = window_destroy,
     .window_place = window_place,
-    .frame = nullptr,
     .client_area = client_area,
     .window_command = window_command,
-    .menu_appended = nullptr,
     .window_menu = window_menu,
     .cursor_show = cursor_show,
     .window_caption = window_caption,
@@ -158,7 +156,6 @@ const stand_in::Driver platform_driver = {
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = system_directory,
-    .refuses_search_flags = nullptr,
     .surface_create = surface_create,
     .surface_release = surface_release,
     .surface_sync = surface_sync,
@@ -166,13 +163,9 @@ const stand_in::Driver platform_driver = {
     .surface_unlock = surface_unlock,
     .blit = blit,
     .surface_restore = surface_restore,
-    .level_supported = nullptr,
     .max_back_buffers = max_back_buffers,
     .flip = flip,
     .set_display_mode = set_display_mode,
     .restore_display_mode = restore_display_mode,
-    .message_box = nullptr,
-    .trace = nullptr,
-    .fails = nullptr,
     .refresh_rate = refresh_rate,
 };

@@ -1,6 +1,6 @@
 #include "platform/sdl/units.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 
 size_t utf8_read(const unsigned char *bytes, size_t length, uint32_t &code) {
   const unsigned char lead = bytes[0];
@@ -52,4 +52,4 @@ int32_t wheel_turns(int64_t notches, int16_t (&turns)[kWheelMessages]) {
   return count;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

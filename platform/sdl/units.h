@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sdl_backend {
+namespace sdl_driver {
 
 inline constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
@@ -25,4 +25,4 @@ inline constexpr int32_t kNotchesPerMessage = 273, kWheelMessages = 8;
 // kWheelMessages messages carry saturate there; 0 notches give no message.
 int32_t wheel_turns(int64_t notches, int16_t (&turns)[kWheelMessages]);
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

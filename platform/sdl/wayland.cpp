@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_WAYLAND)
 #include <SDL_syswm.h>
@@ -21,7 +21,7 @@
 #include <atomic>
 #endif
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 #if defined(TW_SDL_WAYLAND)
@@ -226,4 +226,4 @@ SDL_Point centred_inside(SDL_Window *window, int width, int height) {
   return at;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -1,11 +1,11 @@
 // The SDL2 driver's windows: native windows for the stand-in's, the system menu offered as a
 // chooser, and SDL's events turned into the messages a window procedure expects.
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/units.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 constexpr DWORD kThickFrame = 0x00040000;  // the sizing border of an overlapped window
@@ -482,8 +482,8 @@ bool screensaver_set(bool active) {
   return true;
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver
 
 void sdl_post(UINT message, WPARAM wparam, LPARAM lparam) {
-  sdl_backend::post(stand_in::program_window(), message, wparam, lparam);
+  sdl_driver::post(stand_in::program_window(), message, wparam, lparam);
 }

@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_X11)
 #include <SDL_syswm.h>
@@ -22,7 +22,7 @@
 #include <X11/extensions/Xext.h>
 #endif
 
-namespace sdl_backend {
+namespace sdl_driver {
 namespace {
 
 #if defined(TW_SDL_X11)
@@ -108,4 +108,4 @@ void take_x_errors() {
 #endif
 }
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 
-#include "platform/web/backend.h"
+#include "platform/web/driver.h"
 
-namespace web_backend {
+namespace web_driver {
 namespace {
 
 using namespace ddraw_status;
@@ -81,4 +81,4 @@ HRESULT blit(Surface &target, Surface &source, const RECT &destination, const RE
   return DD_OK;
 }
 
-}  // namespace web_backend
+}  // namespace web_driver

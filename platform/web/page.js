@@ -1,4 +1,4 @@
-// The page's side of the browser backend (platform/web): the canvas as the window, its 2D
+// The page's side of the browser driver (platform/web): the canvas as the window, its 2D
 // context as the display, its context menu as the system menu, the page's input as messages,
 // and the browser's turn once a frame. Linked into the program with --js-library.
 

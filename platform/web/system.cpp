@@ -3,7 +3,7 @@
 
 #include <emscripten.h>
 
-#include "platform/web/backend.h"
+#include "platform/web/driver.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ DWORD tick_count() {
 
 void pump_moving_the_clock() {
   ticks_read = false;
-  web_backend::pump();
+  web_driver::pump();
 }
 
 // The page's clock in microseconds stands in for the high-resolution counter.
@@ -70,7 +70,7 @@ void message_box(const char *text, UINT) {
 
 }  // namespace
 
-using namespace web_backend;
+using namespace web_driver;
 
 // The page's one thread is the browser's too: giving up the time slice is its turn until the
 // next animation frame, and a longer sleep waits for a timer that long.
@@ -92,33 +92,17 @@ const stand_in::Driver platform_driver = {
     .window_show = window_show,
     .window_destroy = window_destroy,
     .window_place = window_place,
-    .frame = nullptr,
-    .client_area = nullptr,
-    .window_command = nullptr,
     .menu_appended = menu_appended,
     .window_menu = window_menu,
     .cursor_show = cursor_show,
     .window_caption = window_caption,
     .pump = pump_moving_the_clock,
-    .wait_for_events = nullptr,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
-    .system_directory = nullptr,
-    .refuses_search_flags = nullptr,
     .surface_create = surface_create,
     .surface_release = surface_release,
-    .surface_sync = nullptr,
-    .surface_lock = nullptr,
     .surface_unlock = surface_unlock,
     .blit = blit,
-    .surface_restore = nullptr,
     .level_supported = level_supported,
-    .max_back_buffers = nullptr,
-    .flip = nullptr,
-    .set_display_mode = nullptr,
-    .restore_display_mode = nullptr,
     .message_box = message_box,
-    .trace = nullptr,
-    .fails = nullptr,
-    .refresh_rate = nullptr,
 };

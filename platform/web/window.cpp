@@ -2,9 +2,9 @@
 // screen, the canvas's context menu the system menu, and the page's input events the window's
 // messages.
 
-#include "platform/web/backend.h"
+#include "platform/web/driver.h"
 
-namespace web_backend {
+namespace web_driver {
 namespace {
 
 int32_t placed_width, placed_height;  // the canvas's size as last placed
@@ -71,4 +71,4 @@ void pump() {
   }
 }
 
-}  // namespace web_backend
+}  // namespace web_driver

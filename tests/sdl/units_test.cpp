@@ -11,17 +11,17 @@
 
 namespace {
 
-using sdl_backend::kNotchesPerMessage;
-using sdl_backend::kWheelMessages;
+using sdl_driver::kNotchesPerMessage;
+using sdl_driver::kWheelMessages;
 
-constexpr uint32_t kBad = sdl_backend::kReplacementCharacter;
+constexpr uint32_t kBad = sdl_driver::kReplacementCharacter;
 
 std::vector<uint32_t> decode(const std::string &text) {
   std::vector<uint32_t> codes;
   const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
   for (size_t i = 0; i < text.size();) {
     uint32_t code = 0;
-    const size_t taken = sdl_backend::utf8_read(bytes + i, text.size() - i, code);
+    const size_t taken = sdl_driver::utf8_read(bytes + i, text.size() - i, code);
     EXPECT_GE(taken, 1u);
     EXPECT_LE(taken, text.size() - i);
     i += taken;
@@ -67,7 +67,7 @@ TEST(Utf8, StrictWithEachBadSequenceOneReplacementAndTheRestKept) {
 
 std::vector<int32_t> turns(int64_t notches) {
   int16_t parts[kWheelMessages];
-  const int32_t count = sdl_backend::wheel_turns(notches, parts);
+  const int32_t count = sdl_driver::wheel_turns(notches, parts);
   EXPECT_LE(count, kWheelMessages);
   return std::vector<int32_t>(parts, parts + count);
 }

@@ -73,6 +73,7 @@ struct Picture {
 class OnWayland : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!TW_DRIVER_SHOWS_WAYLAND) GTEST_SKIP() << "the " TW_DRIVER " driver lacks Wayland windows";
     if (!tool_exists("Xvfb") || !tool_exists("xdotool") || !tool_exists("weston")) {
       GTEST_SKIP() << "needs Xvfb, xdotool and weston";
     }
@@ -359,6 +360,7 @@ TEST_F(OnWayland, EveryKeyArrivesByItsCodeAndAHeldKeyRepeats) {
 // A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
 // one line and end with -1 instead.
 TEST(SeatlessWayland, BothProgramsSayWhyInOneLineAndEndWithMinusOne) {
+  if (!TW_DRIVER_SHOWS_WAYLAND) GTEST_SKIP() << "the " TW_DRIVER " driver lacks Wayland windows";
   if (!tool_exists("weston")) GTEST_SKIP() << "needs weston";
   WaylandSession wayland{-1, "", "", 0};
   const std::string log = std::string(TW_X_OUTPUT_DIR) + "/SeatlessWayland.weston.log";

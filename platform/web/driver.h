@@ -45,7 +45,7 @@ void web_window_caption(const char *caption);
 void web_cursor_show(int shown);
 }
 
-namespace web_backend {
+namespace web_driver {
 
 // The driver's hooks, by half.
 bool window_create(stand_in::Window &window, const char *caption);
@@ -64,4 +64,4 @@ void surface_unlock(stand_in::Surface &surface);
 HRESULT blit(stand_in::Surface &destination, stand_in::Surface &source, const RECT &to,
              const RECT &from);
 
-}  // namespace web_backend
+}  // namespace web_driver

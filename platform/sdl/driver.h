@@ -7,7 +7,7 @@
 
 #include "platform/core/core.h"
 
-namespace sdl_backend {
+namespace sdl_driver {
 
 using stand_in::Window;
 
@@ -124,4 +124,4 @@ HRESULT surface_restore(stand_in::Surface &surface);
 HRESULT set_display_mode(HWND window, DWORD width, DWORD height, DWORD bits_per_pixel);
 void restore_display_mode();
 
-}  // namespace sdl_backend
+}  // namespace sdl_driver

@@ -1,0 +1,260 @@
+// What every driver must do under both presenters, one table of cases run on each driver that
+// runs inside the test's process (TW_DRIVER names it; each binary links one driver and one
+// presenter). What a case needs of the display beyond the platform's calls comes through the
+// driver's probe (probe.h); a driver that lacks it skips the case and says what it lacks. The
+// desktop drivers' cases run as real programs: sdl's on Xvfb and weston in tests/xwindow, the
+// page's in Chromium in tests/web.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "present/input.h"
+#include "present/presenter.h"
+#include "tests/conformance/probe.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+
+// A frame in which every pixel differs from its neighbours and no channel is constant.
+std::vector<uint32_t> pattern() {
+  std::vector<uint32_t> frame(size_t(kWidth) * kHeight);
+  for (size_t i = 0; i < frame.size(); ++i)
+    frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  return frame;
+}
+
+bool open() {
+  return screen_open("Conformance", kWidth, kHeight) == 1;
+}
+
+// Flips until the program ends, which the case's EXPECT_EXIT wants with status 0.
+[[noreturn]] void flip_until_ended() {
+  const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+  for (int i = 0; i < 100; ++i)
+    screen_flip(frame.data());
+  std::exit(4);
+}
+
+void opens_shows_frames_and_closes_leaving_nothing() {
+  const std::vector<uint32_t> frame = pattern();
+  BOOL found = FALSE;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &found, 0));
+  ASSERT_TRUE(open());
+  EXPECT_NE(stand_in::program_window(), nullptr);
+  EXPECT_GT(stand_in::live_objects(), 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(screen_flip(frame.data()), 1);
+  screen_close();
+  EXPECT_EQ(stand_in::program_window(), nullptr);
+  EXPECT_EQ(stand_in::live_objects(), 0);
+  BOOL left = !found;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &left, 0));
+  EXPECT_EQ(left, found) << "the screensaver is not left as it was found";
+}
+
+void shows_the_frame_it_is_given() {
+  const std::vector<uint32_t> frame = pattern();
+  ASSERT_TRUE(open());
+  if (driver_probe.activate != nullptr) driver_probe.activate();
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  std::vector<uint32_t> shown;
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(driver_probe.shown(shown, width, height));
+  if (!TW_ZOOM_OFFERED && (width != kWidth || height != kHeight)) {
+    screen_close();
+    GTEST_SKIP() << "the display offers no " << kWidth << " x " << kHeight << " mode (it shows "
+                 << width << " x " << height << ")";
+  }
+  ASSERT_EQ(width, kWidth);
+  ASSERT_EQ(height, kHeight);
+  size_t differ = 0;
+  for (size_t i = 0; i < frame.size(); ++i)
+    differ += shown[i] != frame[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0u) << "pixels shown otherwise than given";
+  screen_close();
+}
+
+void escape_ends_the_program_with_zero() {
+  EXPECT_EXIT(
+      {
+        if (!open()) std::exit(3);
+        driver_probe.key(VK_ESCAPE);
+        flip_until_ended();
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+void the_windows_close_ends_the_program_with_zero() {
+  EXPECT_EXIT(
+      {
+        if (!open()) std::exit(3);
+        driver_probe.close();
+        flip_until_ended();
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+void quit_signals_end_the_program_with_zero() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    EXPECT_EXIT(
+        {
+          if (!open()) std::exit(3);
+          raise(signal_number);
+          flip_until_ended();
+        },
+        testing::ExitedWithCode(0), "")
+        << "signal " << signal_number;
+  }
+}
+
+void a_key_reaches_the_input_state() {
+  const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+  ASSERT_TRUE(open());
+  driver_probe.key('A');
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  EXPECT_TRUE(screen_key_pressed('A'));
+  EXPECT_TRUE(screen_key_released('A'));
+  EXPECT_FALSE(screen_key_held('A'));
+  EXPECT_FALSE(screen_key_pressed('B'));
+  screen_close();
+}
+
+void a_refused_open_leaves_nothing_behind() {
+  driver_probe.refuse();
+  EXPECT_EQ(screen_open("Conformance", kWidth, kHeight), 0);
+  screen_close();
+  EXPECT_EQ(stand_in::live_objects(), 0);
+  EXPECT_EQ(stand_in::program_window(), nullptr);
+}
+
+void a_refused_open_says_one_line() {
+  driver_probe.refuse();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(screen_open("Conformance", kWidth, kHeight), 0);
+  screen_close();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+// The window menu's zooms: the driver places the window for a client area twice the frame's.
+void a_zoom_sizes_the_client_area() {
+  const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+  ASSERT_TRUE(open());
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  ASSERT_EQ(screen_zoom(2), 1);
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
+  EXPECT_EQ(client.right - client.left, 2 * kWidth);
+  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
+  screen_close();
+}
+
+enum class Needs { kNothing, kShown, kKey, kClose, kSignals, kRefusal, kRefusalSaid, kZoom };
+
+struct Case {
+  const char *name;
+  Needs needs;
+  void (*run)();
+};
+
+const Case kCases[] = {
+    {"OpensShowsFramesAndClosesLeavingNothing", Needs::kNothing,
+     opens_shows_frames_and_closes_leaving_nothing},
+    {"ShowsTheFrameItIsGiven", Needs::kShown, shows_the_frame_it_is_given},
+    {"EscapeEndsTheProgramWithZero", Needs::kKey, escape_ends_the_program_with_zero},
+    {"TheWindowsCloseEndsTheProgramWithZero", Needs::kClose,
+     the_windows_close_ends_the_program_with_zero},
+    {"QuitSignalsEndTheProgramWithZero", Needs::kSignals, quit_signals_end_the_program_with_zero},
+    {"AKeyReachesTheInputState", Needs::kKey, a_key_reaches_the_input_state},
+    {"ARefusedOpenLeavesNothingBehind", Needs::kRefusal, a_refused_open_leaves_nothing_behind},
+    {"ARefusedOpenSaysOneLine", Needs::kRefusalSaid, a_refused_open_says_one_line},
+    {"AZoomSizesTheClientArea", Needs::kZoom, a_zoom_sizes_the_client_area},
+};
+
+// What the driver lacks for a case, or nullptr when it has it.
+const char *lacking(Needs needs) {
+  switch (needs) {
+    case Needs::kNothing:
+      return nullptr;
+    case Needs::kShown:
+      return driver_probe.shown != nullptr ? nullptr : "a screen that can be read back";
+    case Needs::kKey:
+      return driver_probe.key != nullptr ? nullptr : "keys at the display";
+    case Needs::kClose:
+      return driver_probe.close != nullptr ? nullptr : "a close at the display";
+    case Needs::kSignals:
+      return driver_probe.takes_quit_signals ? nullptr : "the quit signals";
+    case Needs::kRefusal:
+      return driver_probe.refuse != nullptr ? nullptr : "a display that refuses an open";
+    case Needs::kRefusalSaid:
+      return driver_probe.refuse != nullptr && driver_probe.says_refusal
+                 ? nullptr
+                 : "a refused open said in a line of its own";
+    case Needs::kZoom:
+      return TW_ZOOM_OFFERED ? nullptr : "a zoom (the presenter has none)";
+  }
+  return "an unknown capability";
+}
+
+class OnTheDriver : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (const char *what = lacking(GetParam().needs)) {
+      GTEST_SKIP() << "the " << TW_DRIVER << " driver lacks " << what;
+    }
+    if (driver_probe.start != nullptr) driver_probe.start();
+  }
+};
+
+TEST_P(OnTheDriver, Passes) {
+  GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnTheDriver, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+TEST(DriverTable, HasEveryRequiredHook) {
+  EXPECT_EQ(stand_in::missing_hook(platform_driver), nullptr);
+}
+
+// The core's check at the start names the first required hook a table lacks.
+TEST(DriverTable, AMissingRequiredHookIsNamed) {
+  using stand_in::Driver;
+  const struct {
+    const char *name;
+    void (*clear)(Driver &);
+  } kRequired[] = {
+      {"tick_count", [](Driver &d) { d.tick_count = nullptr; }},
+      {"counter", [](Driver &d) { d.counter = nullptr; }},
+      {"counter_frequency", [](Driver &d) { d.counter_frequency = nullptr; }},
+      {"display_available", [](Driver &d) { d.display_available = nullptr; }},
+      {"screen_size", [](Driver &d) { d.screen_size = nullptr; }},
+      {"screensaver_get", [](Driver &d) { d.screensaver_get = nullptr; }},
+      {"screensaver_set", [](Driver &d) { d.screensaver_set = nullptr; }},
+      {"surface_create", [](Driver &d) { d.surface_create = nullptr; }},
+      {"surface_release", [](Driver &d) { d.surface_release = nullptr; }},
+      {"blit", [](Driver &d) { d.blit = nullptr; }},
+  };
+  for (const auto &hook : kRequired) {
+    Driver table = platform_driver;
+    hook.clear(table);
+    const char *missing = stand_in::missing_hook(table);
+    ASSERT_NE(missing, nullptr) << hook.name;
+    EXPECT_STREQ(missing, hook.name);
+  }
+  // An optional hook left out is no fault.
+  Driver table = platform_driver;
+  table.flip = nullptr, table.pump = nullptr, table.trace = nullptr;
+  EXPECT_EQ(stand_in::missing_hook(table), nullptr);
+}
+
+}  // namespace
