@@ -17,6 +17,8 @@ function(tw_shared name)
   add_library(${target} SHARED)
   if(NOT name STREQUAL tarnweave)
     target_link_libraries(${target} PUBLIC tw_shared_tarnweave)
+    # Found beside it under any prefix, for a program's own run path is not asked for it.
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN")
   endif()
   foreach(part IN LISTS ARGN)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
