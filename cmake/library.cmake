@@ -239,7 +239,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     set(Tarnweave_FOUND FALSE)
     if(_tarnweave_component IN_LIST _tarnweave_installed)
       set(Tarnweave_NOT_FOUND_MESSAGE
-          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (SDL2, and Xlib and XRandR where built with them, through pkg-config for windowed and fullscreen)")
+          "Tarnweave's component ${_tarnweave_component} needs what pkg-config does not find: the modules sdl2@tw_sdl_x11_requires@ (on Debian, the -dev packages that libtarnweave-dev depends on)")
     else()
       set(Tarnweave_NOT_FOUND_MESSAGE
           "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
