@@ -70,7 +70,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # ldconfig runs from the trigger, not from the maintainer scripts CPack writes for it.
 file(WRITE ${CMAKE_BINARY_DIR}/package/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_LIBRARIES_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/triggers)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb-triggers.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb-control.cmake)
 # The -dev package needs what its .pc files require and its CMake package looks for:
 # pkg-config itself, the -dev packages of the modules the presenters require (sdl2 and the
 # platform's own) and the C++ runtime that their static libraries name.
