@@ -93,5 +93,18 @@ if(TARGET tw_windowed OR TARGET tw_fullscreen)
 endif()
 list(JOIN tw_deb_dev_depends ", " CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS)
 
+# Stripping leaves the static libraries whole; their debugging information goes, as Debian's
+# packages strip it (deterministically: the same sources give the same archives).
+foreach(library IN LISTS tw_installed)
+  get_target_property(type ${library} TYPE)
+  if(type STREQUAL STATIC_LIBRARY AND CMAKE_STRIP)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${library}>\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT development)
+  endif()
+endforeach()
+
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TW_PACKAGE_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
