@@ -4,6 +4,16 @@
 # the prefix, and the packages cpack makes of them. Included by the root once every library and
 # program is defined.
 
+# The libraries go into the multiarch folder of the build's architecture (lib/x86_64-linux-gnu),
+# under any prefix, as Debian lays them out; a packager may set CMAKE_INSTALL_LIBDIR. A build
+# folder that GNUInstallDirs gave its plain default before is moved over too.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT WIN32 AND NOT EMSCRIPTEN)
+  get_property(tw_libdir_help CACHE CMAKE_INSTALL_LIBDIR PROPERTY HELPSTRING)
+  if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR} OR tw_libdir_help STREQUAL "Object code libraries (lib)")
+    set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}
+        CACHE PATH "Object code libraries (lib/${CMAKE_LIBRARY_ARCHITECTURE})" FORCE)
+  endif()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -119,6 +129,9 @@ if(EMSCRIPTEN)
   return()
 endif()
 
+# What the install rules below do not name is for building programs of one's own: the -dev
+# package's. The programs and their documents, and the shared libraries, name their packages.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME development)
 foreach(header IN LISTS tw_public_headers)
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${CMAKE_SOURCE_DIR}/${header}
@@ -126,7 +139,7 @@ foreach(header IN LISTS tw_public_headers)
 endforeach()
 install(FILES ${tw_staged_include}/tarnweave/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnweave)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
 
 set(tw_installed tw_draw tw_convert tw_image tw_present_input ${tw_presenters})
 if(tw_platform)
@@ -136,7 +149,7 @@ install(TARGETS ${tw_installed} EXPORT TarnweaveTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 foreach(program IN ITEMS demo-windowed demo-fullscreen demo-capture)
   if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
   endif()
 endforeach()
 
@@ -146,6 +159,7 @@ endforeach()
 # installed.
 set(tw_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnweave)
 install(EXPORT TarnweaveTargets NAMESPACE Tarnweave:: DESTINATION ${tw_cmake_dir})
+include(${CMAKE_SOURCE_DIR}/cmake/shared.cmake)
 set(tw_components draw convert image)
 foreach(kind IN ITEMS windowed fullscreen)
   if(TARGET tw_${kind})
@@ -182,7 +196,8 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake @ONLY CO
 # Tarnweave @TW_PACKAGE_VERSION@ (MIT licence): Tarnweave::draw, Tarnweave::convert,
 # Tarnweave::image (PNG files, beside any presenter) and one target per presenter installed
 # (Tarnweave::windowed, Tarnweave::fullscreen, Tarnweave::capture); link exactly one presenter. Components: @tw_components@. A component that is not installed, or
-# whose dependencies are missing, is not found; so is one of another name.
+# whose dependencies are missing, is not found; so is one of another name. The static libraries
+# are linked unless Tarnweave_SHARED is on, which gives the same targets over the shared ones.
 set(_tarnweave_installed @tw_components@)
 set(_tarnweave_asked ${Tarnweave_FIND_COMPONENTS})
 if(NOT _tarnweave_asked)
@@ -196,7 +211,9 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
   if(NOT _tarnweave_component IN_LIST _tarnweave_installed)
     continue()
   endif()
-  if(_tarnweave_component STREQUAL "windowed" OR _tarnweave_component STREQUAL "fullscreen")
+  # The shared presenters name their own dependencies; the static ones need them found.
+  if(NOT Tarnweave_SHARED AND (_tarnweave_component STREQUAL "windowed" OR
+                               _tarnweave_component STREQUAL "fullscreen"))
     find_package(PkgConfig QUIET)
 @tw_platform_find@  endif()
   set(Tarnweave_${_tarnweave_component}_FOUND TRUE)
@@ -206,7 +223,7 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     set(Tarnweave_FOUND FALSE)
     if(_tarnweave_component IN_LIST _tarnweave_installed)
       set(Tarnweave_NOT_FOUND_MESSAGE
-          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (@tw_platform_said@ through pkg-config for windowed and fullscreen)")
+          "Tarnweave's component ${_tarnweave_component} needs a dependency that is missing (@tw_platform_said@ through pkg-config for windowed and fullscreen; on Debian, the -dev packages that libtarnweave-dev depends on)")
     else()
       set(Tarnweave_NOT_FOUND_MESSAGE
           "Tarnweave has no component ${_tarnweave_component}; installed: ${_tarnweave_installed}")
@@ -214,7 +231,12 @@ foreach(_tarnweave_component IN LISTS _tarnweave_asked)
     return()
   endif()
 endforeach()
-include("${CMAKE_CURRENT_LIST_DIR}/TarnweaveTargets.cmake")
+# The same targets over the shared libraries: libtarnweave and one presenter's.
+if(Tarnweave_SHARED)
+  include("${CMAKE_CURRENT_LIST_DIR}/TarnweaveSharedTargets.cmake")
+else()
+  include("${CMAKE_CURRENT_LIST_DIR}/TarnweaveTargets.cmake")
+endif()
 ]=])
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TarnweaveConfigVersion.cmake
                                  VERSION ${TW_PACKAGE_VERSION} COMPATIBILITY SameMinorVersion)
@@ -227,6 +249,10 @@ install(FILES ${CMAKE_BINARY_DIR}/package/TarnweaveConfig.cmake
 file(RELATIVE_PATH tw_pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" tw_pc_to_prefix ${tw_pc_to_prefix})
 function(tw_pkg_config name description requires libraries)
+  # A static library by its file name: beside a shared one of the same name -l would take that.
+  if(NOT name MATCHES "-shared$")
+    list(TRANSFORM libraries REPLACE "^(tarnweave.*)" ":lib\\1.a")
+  endif()
   list(TRANSFORM libraries PREPEND -l)
   list(JOIN libraries " " libs)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/${name}.pc @ONLY CONTENT [=[
@@ -262,19 +288,24 @@ if(TARGET tw_present_capture)
   tw_pkg_config(tarnweave-capture "Tarnweave's presenter that writes frames as PNG files"
                 "" "tarnweave-capture;tarnweave-present-input;tarnweave-image")
 endif()
+# The same names with -shared link the shared libraries: libtarnweave and a presenter's.
+foreach(component IN ITEMS draw convert image)
+  tw_pkg_config(tarnweave-${component}-shared "Tarnweave's ${component} library, shared" ""
+                tarnweave)
+endforeach()
+foreach(kind IN ITEMS windowed fullscreen capture)
+  if(TARGET tw_shared_tarnweave-${kind})
+    tw_pkg_config(tarnweave-${kind}-shared "Tarnweave's ${kind} presenter, shared" ""
+                  "tarnweave-${kind};tarnweave")
+  endif()
+endforeach()
 
-# The packages of the install: cpack --preset native makes a .deb (into /usr, its dependencies
-# read off the programs by dpkg-shlibdeps, the licence in share/doc/tarnweave) and a .tar.gz.
+# The packages of the install: cpack --preset native makes three .deb files (into /usr, split as
+# packaging.cmake says) and a .tar.gz of everything.
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The summary above is the description's first line; this is the rest.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The programs demo-windowed, demo-fullscreen and demo-capture; the drawing
-library, the row converters and the presenters as static libraries with
-their headers, a CMake package and pkg-config files. MIT licence.")
 include(${CMAKE_SOURCE_DIR}/cmake/packaging.cmake)
 set(CPACK_PACKAGE_CONTACT "${TW_PACKAGE_MAINTAINER}")
 include(CPack)
