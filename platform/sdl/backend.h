@@ -1,7 +1,7 @@
 #pragma once
 
-// Inside the SDL2 driver: what its halves (windows and events, DirectDraw's pixels, start-up and
-// signals, the chooser) share.
+// Inside the SDL2 driver: what its halves (windows and events, DirectDraw's pixels, start-up,
+// the chooser) share.
 
 #include <SDL.h>
 
@@ -14,12 +14,6 @@ using stand_in::Window;
 // Starts SDL's video once; false when no real display can be reached (no driver, or only SDL's
 // dummy and offscreen ones, which show nothing to anybody).
 bool video_ready();
-
-// Whether a quit signal came since the last call (SIGINT, SIGTERM, SIGHUP, SIGQUIT); the pump
-// turns it into the window's close.
-bool quit_requested();
-// Whether a quit signal is waiting for the pump, without taking it.
-bool quit_signal_waiting();
 
 inline SDL_Window *native_window(const Window &window) {
   return static_cast<SDL_Window *>(window.native);

@@ -4,6 +4,7 @@
 // behind for the program.
 
 #include "draw/text.h"
+#include "platform/posix/signals.h"
 #include "platform/sdl/backend.h"
 
 namespace sdl_backend {
@@ -158,7 +159,7 @@ UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event 
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
   bool pointer_moved = false;
   while (open) {
-    if (quit_signal_waiting()) break;
+    if (posix_quit_waiting()) break;
     SDL_Event event;
     // Polled, not waited for: SDL wakes a wait by sending an event to the window it waited
     // with, which would be this chooser long after it is gone, and that X error would end the

@@ -1,5 +1,5 @@
 // The SDL2 driver's start-up: SDL's video on the display the environment names, and the
-// driver's table. The quit signals are signals.cpp's.
+// driver's table. The quit signals are platform/posix's.
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The SDL2 driver's windows: native windows for the stand-in's, the system menu offered as a
 // chooser, and SDL's events turned into the messages a window procedure expects.
 
+#include "platform/posix/signals.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/units.h"
@@ -427,11 +428,7 @@ void window_caption(Window &window, const char *caption) {
 }
 
 void pump() {
-  // A quit signal closes the window as its close button would; one that came before there was
-  // a window waits for it.
-  if (stand_in::program_window() != nullptr && quit_requested()) {
-    post(stand_in::program_window(), WM_CLOSE, 0, 0);
-  }
+  posix_post_quit();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   // What does not fit into the queue waits in SDL's, in order, for the next pump: a message
   // refused there would be a key or button never let go.
@@ -445,7 +442,7 @@ void pump() {
 constexpr int kMostEventWaitMs = 100;
 
 void wait_for_events() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || quit_signal_waiting()) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || posix_quit_waiting()) return;
   SDL_WaitEventTimeout(nullptr, kMostEventWaitMs);
 }
 
