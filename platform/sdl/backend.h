@@ -27,9 +27,8 @@ inline constexpr const char *kChooserTitle = "Window menu";
 // go to pass_on meanwhile, as the pump would have them.
 UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
 
-// The X connection lost ends the program at once with this status and one line that says so
-// (x_errors.cpp); watched from when SDL's video is up.
-inline constexpr int kDisplayLostStatus = 1;
+// The X connection lost ends the program at once with the core's lost display's status and one
+// line that says so (x_errors.cpp); watched from when SDL's video is up.
 void watch_x_connection();
 // Before SDL's video starts: Xlib's errors are ours, and an X extension the server lacks is
 // said by nobody (Xlib would).
@@ -54,8 +53,8 @@ void display_mode_given_back();
 // program's own mode (the desktop's, the picture scaled to fit); left as it is otherwise.
 void mode_position(SDL_Window *window, int &x, int &y);
 
-// Says in one line, once, that the display refused what (e.g. "cannot make a window"), and SDL's
-// reason.
+// Says in the core's one line, once, that the display refused what (e.g. "cannot make a
+// window"), and SDL's reason.
 void report_refusal(const char *what);
 
 // Whether the socket of the Wayland display named is there to connect to; where it is not, why,
