@@ -14,6 +14,9 @@
 
 #include "platform/win32.h"
 
+// The chooser's box of pixels (draw/framebuffer.h), which the core draws and a driver shows.
+struct PixelView;
+
 namespace stand_in {
 
 constexpr int kMaxMenuEntries = 8;
@@ -66,6 +69,21 @@ enum class Call {
   kCreateWindow,
   kGetSystemDirectory,
   kCount,
+};
+
+// What a driver reports to the window menu's chooser while it is open (platform/core/chooser.h):
+// a key by its virtual key, or the pointer in the box's own pixels (it may lie outside the box).
+struct ChooserEvent {
+  enum Kind {
+    kNothing,  // nothing yet
+    kKey,      // a key pressed: key
+    kMove,     // the pointer moved (not where it stood when the chooser opened): x, y
+    kPress,    // a button pressed: x, y; beside the box it abandons the choice
+    kRelease,  // the left button let go: x, y; over an entry it picks it
+    kEnd,      // the choice is abandoned: the window closed, the program asked to end
+  } kind;
+  WPARAM key;
+  int32_t x, y;
 };
 
 struct Driver {
@@ -156,6 +174,16 @@ struct Driver {
   // --- Optional: the refresh of the display that shows the window, in hertz; 0 where it is not
   // known. Null: never known.
   int32_t (*refresh_rate)(const Window &window);
+
+  // --- Optional, both or neither: the chooser that stands in for the window's menu where the
+  // desktop has none (window_menu null). Null: the window has no menu to offer.
+  // Shows the box over the window (again after it changed), a pop-up where the display allows
+  // one, inside the window elsewhere; false when it cannot. nullptr: the choice is over (even
+  // one never shown, for a window without entries), the box hidden where it was shown.
+  bool (*chooser_show)(Window &owner, const PixelView *box);
+  // Waits a little for the chooser's next event and fills it in; other events go on to the
+  // program as the pump would have them.
+  void (*chooser_event)(Window &owner, ChooserEvent &event);
 };
 
 }  // namespace stand_in

@@ -129,4 +129,6 @@ const stand_in::Driver platform_driver = {
     .trace = nullptr,
     .fails = nullptr,
     .refresh_rate = nullptr,
+    .chooser_show = nullptr,
+    .chooser_event = nullptr,
 };

@@ -22,10 +22,12 @@ inline SDL_Window *native_window(const Window &window) {
 // The chooser's window title, by which it can be told from the program's own windows.
 inline constexpr const char *kChooserTitle = "Window menu";
 
-// Offers the window's menu entries in a chooser over the visible part of the window and runs
-// until one is picked (its id) or the choice is abandoned (0). Events other than keys and clicks
-// go to pass_on meanwhile, as the pump would have them.
-UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
+// What the pump makes of an event that is not the chooser's while it is open.
+void pass_on(const SDL_Event &event);
+// The virtual key of a key, as the pump posts it (0 for none).
+WPARAM key_of(const SDL_Keysym &key);
+// Lets go, with their key-up messages, of the keys reported down to the window.
+void let_go_keys(Window &window);
 
 // The X connection lost ends the program at once with the core's lost display's status and one
 // line that says so (x_errors.cpp); watched from when SDL's video is up.
@@ -95,7 +97,8 @@ void window_destroy(Window &window);
 void window_place(Window &window);
 RECT client_area(const Window &window);
 void window_command(Window &window, WPARAM command);
-void window_menu(Window &window);
+bool chooser_show(Window &owner, const PixelView *box);
+void chooser_event(Window &owner, stand_in::ChooserEvent &event);
 void cursor_show(bool shown);
 void window_caption(Window &window, const char *caption);
 void pump();

@@ -149,7 +149,7 @@ const stand_in::Driver platform_driver = {
     .client_area = client_area,
     .window_command = window_command,
     .menu_appended = nullptr,
-    .window_menu = window_menu,
+    .window_menu = nullptr,
     .cursor_show = cursor_show,
     .window_caption = window_caption,
     .pump = pump,
@@ -174,4 +174,6 @@ const stand_in::Driver platform_driver = {
     .trace = nullptr,
     .fails = nullptr,
     .refresh_rate = refresh_rate,
+    .chooser_show = chooser_show,
+    .chooser_event = chooser_event,
 };

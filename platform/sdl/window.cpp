@@ -168,20 +168,6 @@ Window *input_window(Uint32 id) {
   return window != nullptr ? window : stand_in::program_window();
 }
 
-// The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
-// back as the system command of its id. Keys it took while open never reach the window: those
-// reported down are let go.
-void offer_menu(Window *window) {
-  if (window == nullptr) return;
-  const UINT_PTR chosen = choose_menu_entry(window, translate);
-  for (WPARAM vk = 0; vk < 256; ++vk) {
-    if (!key_down[vk]) continue;
-    key_down[vk] = false;
-    post(window, vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | kWasDown | kReleased);
-  }
-  if (chosen != 0) post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
-}
-
 void key(const SDL_KeyboardEvent &event, bool down) {
   Window *window = input_window(event.windowID);
   const WPARAM vk = virtual_key(event.keysym);
@@ -408,9 +394,21 @@ RECT client_area(const Window &window) {
   return {x, y, x + width, y + height};
 }
 
-// The window menu, asked for by Alt+Space or the right button: the chooser.
-void window_menu(Window &window) {
-  offer_menu(&window);
+void pass_on(const SDL_Event &event) {
+  translate(event);
+}
+
+WPARAM key_of(const SDL_Keysym &key) {
+  return virtual_key(key);
+}
+
+// Keys that the chooser took while open never reach the window: those reported down are let go.
+void let_go_keys(Window &window) {
+  for (WPARAM vk = 0; vk < 256; ++vk) {
+    if (!key_down[vk]) continue;
+    key_down[vk] = false;
+    post(&window, vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | kWasDown | kReleased);
+  }
 }
 
 void window_command(Window &window, WPARAM command) {
