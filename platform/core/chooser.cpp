@@ -1,5 +1,6 @@
 #include "platform/core/chooser.h"
 
+#include "draw/framebuffer.h"
 #include "draw/span.h"
 #include "draw/text.h"
 #include "platform/core/core.h"
@@ -182,10 +183,6 @@ void offer_window_menu(Window &window) {
   if (platform_driver.chooser_show == nullptr || platform_driver.chooser_event == nullptr) return;
   const UINT_PTR chosen = choose(window);
   if (chosen != 0) post(handle_of(&window), WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
-}
-
-PixelView chooser_box() {
-  return chooser.box;
 }
 
 }  // namespace stand_in

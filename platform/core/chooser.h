@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "draw/framebuffer.h"
 #include "platform/core/driver.h"
 
 namespace stand_in {
@@ -17,9 +16,6 @@ namespace stand_in {
 // leaves to DefWindowProcA): the driver's window_menu where it has one, else the chooser where
 // the driver shows one, else nothing.
 void offer_window_menu(Window &window);
-
-// The chooser's box as last drawn: 0x00RRGGBB pixels the core owns, valid while the program runs.
-PixelView chooser_box();
 
 // The box's layout, in its own pixels: entry i covers the rows kChooserBorder + i *
 // kChooserEntryHeight up to the next entry's, across the whole box.
