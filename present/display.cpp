@@ -30,13 +30,9 @@ HMODULE load_ddraw() {
 
 }  // namespace
 
-bool display_title_fits(const char *title) {
-  return title != nullptr && std::strlen(title) <= kMaxTitleBytes;
-}
-
-bool display_size_fits(int32_t width, int32_t height) {
-  return width >= 1 && height >= 1 && width <= SCREEN_MAX_FRAME_SIDE &&
-         height <= SCREEN_MAX_FRAME_SIDE;
+bool display_open_fits(const char *title, int32_t width, int32_t height) {
+  return title != nullptr && std::strlen(title) <= kMaxTitleBytes && width >= 1 && height >= 1 &&
+         width <= SCREEN_MAX_FRAME_SIDE && height <= SCREEN_MAX_FRAME_SIDE;
 }
 
 namespace {

@@ -13,12 +13,11 @@ inline bool failed(HRESULT result) {
   return result < 0;
 }
 
-// Whether the title can name the window class and the window: not NULL, and at most
-// kMaxTitleBytes bytes long (Windows' limit for a class name).
+// Whether the title can name the window class and the window (not NULL, and at most
+// kMaxTitleBytes bytes long: Windows' limit for a class name), and a frame of that size is one
+// the presenters show (1 to SCREEN_MAX_FRAME_SIDE each way).
 constexpr size_t kMaxTitleBytes = 255;
-bool display_title_fits(const char *title);
-// Whether a frame of that size is one the presenters show: 1 to SCREEN_MAX_FRAME_SIDE each way.
-bool display_size_fits(int32_t width, int32_t height);
+bool display_open_fits(const char *title, int32_t width, int32_t height);
 // Sets the window's caption from UTF-8 of at most kMaxCaptionBytes bytes; false, the caption
 // unchanged, for NULL, a longer text or bytes that are not UTF-8.
 constexpr size_t kMaxCaptionBytes = 1023;

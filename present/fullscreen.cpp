@@ -8,6 +8,7 @@
 #include "platform/win32.h"
 #include "present/convert.h"
 #include "present/display.h"
+#include "present/display_window.h"
 #include "present/input_state.h"
 #include "present/pacing_state.h"
 #include "present/presenter.h"
@@ -26,7 +27,6 @@ struct FullscreenPresenter {
   WNDCLASSA window_class;
   RowConverter converter;
   ScreensaverSetting screensaver;
-  HCURSOR cursor;  // shown over the picture at the program's asking; none by default
 };
 
 FullscreenPresenter presenter;
@@ -40,11 +40,6 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   // The mode is the frame's size: the pointer's position is the frame's.
   input_observe(window, message, wparam, lparam, false);
   switch (message) {
-    case WM_CLOSE:
-      if (display_close_answered()) return 0;
-      screen_close();
-      ExitProcess(0);
-      return 0;
     case WM_ACTIVATEAPP:
       presenter.active = static_cast<int32_t>(wparam);
       // Switched back to, the window comes back from the minimised state that losing the
@@ -52,22 +47,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam != 0) ShowWindow(window, SW_RESTORE);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(presenter.cursor);
+      SetCursor(display_cursor());
       return 0;
-    case WM_KEYDOWN:
-      if (display_escape_ends(wparam)) {
-        screen_close();
-        ExitProcess(0);
-      }
-      return 0;
-    case WM_RBUTTONUP:
-    case WM_CONTEXTMENU:
-      return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
-    case WM_SYSCOMMAND:
-      if (display_menu_key_kept(wparam, lparam)) return 0;
-      return DefWindowProcA(window, message, wparam, lparam);
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      return display_window_message(window, message, wparam, lparam);
   }
 }
 
@@ -119,7 +102,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.width = width;
   p.height = height;
 
-  if (!display_title_fits(title) || !display_size_fits(width, height)) return 0;
+  if (!display_open_fits(title, width, height)) return 0;
   // Found before the exclusive level, with which Wine switches the X screensaver off itself.
   screensaver_record(p.screensaver);
   if (!display_create(p.library, p.ddraw)) return 0;
@@ -178,6 +161,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   // window would wait unseen, deaf to Escape, for an activation that never comes.
   ShowWindow(p.window, SW_SHOWNORMAL);
   screensaver_switch_off(p.screensaver);
+  display_window_opened(p.window);
   // The client area is the display mode's, the screen's as the system now reports it; the
   // pointer comes in that mode's pixels, which are the frame's.
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
@@ -190,10 +174,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
 
 int32_t screen_flip(const uint32_t *pixels) {
   FullscreenPresenter &p = presenter;
-  if (p.converter == nullptr) return 0;
-  pacing_flip(pixels);
-  display_pump(p.window);
-  if (pixels == nullptr) return 0;
+  if (!display_flip_starts(p.converter, p.window, pixels, false)) return 0;
 
   // Nothing is shown while another program is active: the next message (the activation among
   // them) is waited for, so that an idle program takes no processor time.
@@ -218,19 +199,6 @@ int32_t screen_zoom(int32_t) {
   return 0;
 }
 
-int32_t screen_set_title(const char *utf8) {
-  if (presenter.converter == nullptr) return 0;
-  return display_set_caption(presenter.window, utf8) ? 1 : 0;
-}
-
-int32_t screen_show_cursor(int32_t shown) {
-  FullscreenPresenter &p = presenter;
-  if (p.converter == nullptr) return 0;
-  p.cursor = shown != 0 ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
-  SetCursor(p.cursor);
-  return 1;
-}
-
 // The screen is always covered here.
 int32_t screen_set_fullscreen(int32_t fullscreen) {
   return presenter.converter != nullptr && fullscreen != 0 ? 1 : 0;
@@ -243,21 +211,7 @@ void screen_close() {
     p.primary = nullptr;
     p.back_buffer = nullptr;
   }
-  if (p.ddraw != nullptr) {
-    p.ddraw->RestoreDisplayMode();
-    p.ddraw->SetCooperativeLevel(p.window, DDSCL_NORMAL);
-    p.ddraw->Release();
-    p.ddraw = nullptr;
-  }
-  DestroyWindow(p.window);
-  if (p.library != nullptr) {
-    FreeLibrary(p.library);
-    p.library = nullptr;
-  }
-  screensaver_give_back(p.screensaver);
+  display_close(p.library, p.ddraw, p.window, p.screensaver);
   p.active = 0;  // closed again, as before the open
   p.converter = nullptr;
-  p.cursor = nullptr;
-  input_closed();
-  pacing_closed();
 }

@@ -9,6 +9,7 @@
 #include "platform/win32.h"
 #include "present/convert.h"
 #include "present/display.h"
+#include "present/display_window.h"
 #include "present/input_state.h"
 #include "present/pacing_state.h"
 #include "present/presenter.h"
@@ -33,7 +34,6 @@ struct WindowedPresenter {
   // The bars around a picture that keeps its aspect: one black pixel, stretched. Made when first
   // needed, so that a program that only stretches makes exactly the surfaces it always did.
   IDirectDrawSurface *black;
-  bool cursor_hidden;
   bool fullscreen;
   LONG frame_left, frame_top;  // the frame's offsets from the client area, as the open found them
   RECT windowed_rect;  // the outer rectangle to give back when the screen is covered no more
@@ -248,23 +248,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT:
       screen_blit();
       return DefWindowProcA(window, message, wparam, lparam);
-    case WM_CLOSE:
-      if (display_close_answered()) return 0;
-      screen_close();
-      ExitProcess(0);
-      return 0;
-    case WM_KEYDOWN:
-      if (display_escape_ends(wparam)) {
-        screen_close();
-        ExitProcess(0);
-      }
-      return 0;
-    case WM_RBUTTONUP:
-    case WM_CONTEXTMENU:
-      return input_menu_button() ? DefWindowProcA(window, message, wparam, lparam) : 0;
     case WM_SETCURSOR:
       // Hidden over the picture only: the frame's edges keep their own pointers.
-      if (presenter.cursor_hidden && (lparam & 0xFFFF) == HTCLIENT) {
+      if (display_cursor() == nullptr && (lparam & 0xFFFF) == HTCLIENT) {
         SetCursor(nullptr);
         return TRUE;
       }
@@ -274,21 +260,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         zoom(static_cast<int32_t>(wparam & 7));
         return 0;
       }
-      if (display_menu_key_kept(wparam, lparam)) return 0;
-      return DefWindowProcA(window, message, wparam, lparam);
+      break;
     default:
-      return DefWindowProcA(window, message, wparam, lparam);
+      break;
   }
+  return display_window_message(window, message, wparam, lparam);
 }
 
 }  // namespace
 
 int32_t screen_open(const char *title, int32_t width, int32_t height) {
+  if (!display_open_fits(title, width, height)) return 0;
   WindowedPresenter &p = presenter;
   p.width = width;
   p.height = height;
-
-  if (!display_title_fits(title) || !display_size_fits(width, height)) return 0;
   if (!display_create(p.library, p.ddraw)) return 0;
 
   const HINSTANCE program = GetModuleHandleA(nullptr);
@@ -300,6 +285,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   p.window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   p.window_class.lpszClassName = title;
   RegisterClassA(&p.window_class);
+  display_window_opening(p.window_class.hCursor);
 
   RECT outer{0, 0, width, height};
   AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
@@ -346,6 +332,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
   if (p.converter == nullptr) return 0;
 
   screensaver_switch_off(p.screensaver);
+  display_window_opened(p.window);
   // A window just shown is the active one.
   input_open(width, height, width, height, true);
   pacing_open(p.window);
@@ -354,10 +341,7 @@ int32_t screen_open(const char *title, int32_t width, int32_t height) {
 
 int32_t screen_flip(const uint32_t *pixels) {
   WindowedPresenter &p = presenter;
-  if (p.converter == nullptr) return 0;
-  pacing_flip(pixels);
-  display_pump(p.window, true);
-  if (pixels == nullptr) return 0;
+  if (!display_flip_starts(p.converter, p.window, pixels, true)) return 0;
 
   p.primary->Restore();
   p.offscreen->Restore();
@@ -375,20 +359,6 @@ int32_t screen_zoom(int32_t factor) {
   const int32_t side = p.width > p.height ? p.width : p.height;
   if (factor > SCREEN_MAX_ZOOMED_SIDE / side) return 0;
   zoom(factor);
-  return 1;
-}
-
-int32_t screen_set_title(const char *utf8) {
-  if (presenter.converter == nullptr) return 0;
-  return display_set_caption(presenter.window, utf8) ? 1 : 0;
-}
-
-int32_t screen_show_cursor(int32_t shown) {
-  WindowedPresenter &p = presenter;
-  if (p.converter == nullptr) return 0;
-  p.cursor_hidden = shown == 0;
-  // At once, not only with the pointer's next move.
-  SetCursor(p.cursor_hidden ? nullptr : p.window_class.hCursor);
   return 1;
 }
 
@@ -427,23 +397,9 @@ void screen_close() {
     p.primary->Release();
     p.primary = nullptr;
   }
-  if (p.ddraw != nullptr) {
-    p.ddraw->RestoreDisplayMode();
-    p.ddraw->SetCooperativeLevel(p.window, DDSCL_NORMAL);
-    p.ddraw->Release();
-    p.ddraw = nullptr;
-    // The clipper went with the object that made it.
-    p.clipper = nullptr;
-  }
-  DestroyWindow(p.window);
-  if (p.library != nullptr) {
-    FreeLibrary(p.library);
-    p.library = nullptr;
-  }
-  screensaver_give_back(p.screensaver);
+  // The clipper goes with the object that made it.
+  p.clipper = nullptr;
+  display_close(p.library, p.ddraw, p.window, p.screensaver);
   p.converter = nullptr;
-  p.cursor_hidden = false;
   p.fullscreen = false;
-  input_closed();
-  pacing_closed();
 }

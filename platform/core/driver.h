@@ -12,6 +12,9 @@
 
 #include "platform/win32.h"
 
+// The chooser's box of pixels (draw/framebuffer.h), which the core draws and a driver shows.
+struct PixelView;
+
 namespace stand_in {
 
 constexpr int kMaxMenuEntries = 8;
@@ -66,6 +69,21 @@ enum class Call {
   kCount,
 };
 
+// What a driver reports to the window menu's chooser while it is open (platform/core/chooser.h):
+// a key by its virtual key, or the pointer in the box's own pixels (it may lie outside the box).
+struct ChooserEvent {
+  enum Kind {
+    kNothing,  // nothing yet
+    kKey,      // a key pressed: key
+    kMove,     // the pointer moved (not where it stood when the chooser opened): x, y
+    kPress,    // a button pressed: x, y; beside the box it abandons the choice
+    kRelease,  // the left button let go: x, y; over an entry it picks it
+    kEnd,      // the choice is abandoned: the window closed, the program asked to end
+  } kind;
+  WPARAM key;
+  int32_t x, y;
+};
+
 // The table a driver fills, with designated initializers and only the hooks it has: a hook
 // marked required must be there (the core checks them once, as the program starts, and names
 // the first missing one); an optional one may be left out, and the comment says what the core
@@ -107,7 +125,8 @@ struct Driver {
   void (*menu_appended)(Window &window, const MenuEntry &entry) = nullptr;
   // Optional: offers the window's menu where the desktop has none of its own to show (Alt+Space,
   // and the right button's WM_CONTEXTMENU that the window leaves to DefWindowProcA); a choice
-  // is posted as WM_SYSCOMMAND with the entry's id. Null: no menu is offered.
+  // is posted as WM_SYSCOMMAND with the entry's id. Null: the core's chooser (chooser_show and
+  // chooser_event below) where the driver has it, else no menu.
   void (*window_menu)(Window &window) = nullptr;
   // Optional: shows or hides the pointer over the program's windows. Null: always shown.
   void (*cursor_show)(bool shown) = nullptr;
@@ -183,6 +202,16 @@ struct Driver {
   // --- Optional: the refresh of the display that shows the window, in hertz; 0 where it is not
   // known. Null: never known.
   int32_t (*refresh_rate)(const Window &window) = nullptr;
+
+  // --- Optional, both or neither: the chooser that stands in for the window's menu where the
+  // desktop has none (window_menu null). Null: the window has no menu to offer.
+  // Shows the box over the window (again after it changed), a pop-up where the display allows
+  // one, inside the window elsewhere; false when it cannot. nullptr: the choice is over (even
+  // one never shown, for a window without entries), the box hidden where it was shown.
+  bool (*chooser_show)(Window &owner, const PixelView *box) = nullptr;
+  // Waits a little for the chooser's next event and fills it in; other events go on to the
+  // program as the pump would have them.
+  void (*chooser_event)(Window &owner, ChooserEvent &event) = nullptr;
 };
 
 // The name of the first required hook that the table lacks, or nullptr when it has them all.

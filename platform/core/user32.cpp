@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/chooser.h"
 #include "platform/core/core.h"
 
 namespace stand_in {
@@ -431,7 +432,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM l
                                     static_cast<uint16_t>(x)));
   } else if (message == WM_CONTEXTMENU) {
     // Where the desktop shows no menu of the window's own, the context menu is the window menu.
-    if (platform_driver.window_menu != nullptr) platform_driver.window_menu(*window);
+    offer_window_menu(*window);
   }
   if (message == WM_PAINT) {
     window->paint_pending = false;
@@ -443,9 +444,7 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM l
   } else if (message == WM_SYSCOMMAND) {
     if ((wparam & 0xFFF0) == SC_CLOSE) return send(handle, WM_CLOSE, 0, 0);
     if ((wparam & 0xFFF0) == SC_KEYMENU) {
-      if (lparam == ' ' && platform_driver.window_menu != nullptr) {
-        platform_driver.window_menu(*window);
-      }
+      if (lparam == ' ') offer_window_menu(*window);
       return 0;
     }
     if (platform_driver.window_command != nullptr) {

@@ -165,6 +165,8 @@ const stand_in::Driver platform_driver = {
     .trace = trace,
     .fails = fails,
     .refresh_rate = refresh_rate,
+    .chooser_show = chooser_show,
+    .chooser_event = chooser_event,
 };
 
 // The pinned clock never waits.
@@ -204,6 +206,7 @@ void headless_reset() {
   make_screen();
   stand_in::reset();
   ddraw_reset();
+  chooser_reset();
   log.length = 0;
   log.text[0] = '\0';
   log.on = true;

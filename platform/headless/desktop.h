@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/framebuffer.h"
 #include "platform/core/core.h"
 #include "platform/headless/headless.h"
 
@@ -58,5 +59,10 @@ HRESULT flip(stand_in::Surface &front);
 HRESULT surface_restore(stand_in::Surface &surface);
 HRESULT set_display_mode(HWND window, DWORD width, DWORD height, DWORD bit_count);
 void restore_display_mode();
+
+// The chooser's half.
+void chooser_reset();
+bool chooser_show(stand_in::Window &owner, const PixelView *box);
+void chooser_event(stand_in::Window &owner, stand_in::ChooserEvent &event);
 
 }  // namespace headless

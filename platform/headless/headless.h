@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "draw/framebuffer.h"
 #include "platform/core/driver.h"
 #include "platform/ddraw_status.h"
 #include "platform/win32.h"
@@ -103,6 +104,18 @@ int32_t headless_live_objects();
 const char *headless_log();
 void headless_clear_log();
 void headless_set_logging(bool on);
+
+// The window menu's chooser, which the core draws and this desktop shows: the events it takes
+// while open, in order (at most 32; once they run out the choice is abandoned), and what it was
+// shown: how many times, whether it is shown now, and the box last shown (0x00RRGGBB, the core's
+// memory).
+void headless_script_chooser(const stand_in::ChooserEvent *events, int32_t count);
+struct HeadlessChooser {
+  int32_t shows;
+  bool shown;
+  PixelView box;
+};
+HeadlessChooser headless_chooser();
 
 // The screen (the primary surface's memory, in the display format).
 struct HeadlessScreen {

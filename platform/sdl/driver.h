@@ -1,7 +1,7 @@
 #pragma once
 
-// Inside the SDL2 driver: what its halves (windows and events, DirectDraw's pixels, start-up and
-// signals, the chooser) share.
+// Inside the SDL2 driver: what its halves (windows and events, DirectDraw's pixels, start-up,
+// the chooser) share.
 
 #include <SDL.h>
 
@@ -15,12 +15,6 @@ using stand_in::Window;
 // dummy and offscreen ones, which show nothing to anybody).
 bool video_ready();
 
-// Whether a quit signal came since the last call (SIGINT, SIGTERM, SIGHUP, SIGQUIT); the pump
-// turns it into the window's close.
-bool quit_requested();
-// Whether a quit signal is waiting for the pump, without taking it.
-bool quit_signal_waiting();
-
 inline SDL_Window *native_window(const Window &window) {
   return static_cast<SDL_Window *>(window.native);
 }
@@ -28,14 +22,15 @@ inline SDL_Window *native_window(const Window &window) {
 // The chooser's window title, by which it can be told from the program's own windows.
 inline constexpr const char *kChooserTitle = "Window menu";
 
-// Offers the window's menu entries in a chooser over the visible part of the window and runs
-// until one is picked (its id) or the choice is abandoned (0). Events other than keys and clicks
-// go to pass_on meanwhile, as the pump would have them.
-UINT_PTR choose_menu_entry(const Window *owner, void (*pass_on)(const SDL_Event &event));
+// What the pump makes of an event that is not the chooser's while it is open.
+void pass_on(const SDL_Event &event);
+// The virtual key of a key, as the pump posts it (0 for none).
+WPARAM key_of(const SDL_Keysym &key);
+// Lets go, with their key-up messages, of the keys reported down to the window.
+void let_go_keys(Window &window);
 
-// The X connection lost ends the program at once with this status and one line that says so
-// (x_errors.cpp); watched from when SDL's video is up.
-inline constexpr int kDisplayLostStatus = 1;
+// The X connection lost ends the program at once with the core's lost display's status and one
+// line that says so (x_errors.cpp); watched from when SDL's video is up.
 void watch_x_connection();
 // Before SDL's video starts: Xlib's errors are ours, and an X extension the server lacks is
 // said by nobody (Xlib would).
@@ -60,8 +55,8 @@ void display_mode_given_back();
 // program's own mode (the desktop's, the picture scaled to fit); left as it is otherwise.
 void mode_position(SDL_Window *window, int &x, int &y);
 
-// Says in one line, once, that the display refused what (e.g. "cannot make a window"), and SDL's
-// reason.
+// Says in the core's one line, once, that the display refused what (e.g. "cannot make a
+// window"), and SDL's reason.
 void report_refusal(const char *what);
 
 // Whether the socket of the Wayland display named is there to connect to; where it is not, why,
@@ -102,7 +97,8 @@ void window_destroy(Window &window);
 void window_place(Window &window);
 RECT client_area(const Window &window);
 void window_command(Window &window, WPARAM command);
-void window_menu(Window &window);
+bool chooser_show(Window &owner, const PixelView *box);
+void chooser_event(Window &owner, stand_in::ChooserEvent &event);
 void cursor_show(bool shown);
 void window_caption(Window &window, const char *caption);
 void pump();

@@ -1,11 +1,12 @@
 // The SDL2 driver's start-up: SDL's video on the display the environment names, and the
-// driver's table. The quit signals are signals.cpp's.
+// driver's table. The quit signals are platform/posix's.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/report.h"
 #include "platform/posix/clock.h"
 #include "platform/sdl/driver.h"
 
@@ -24,19 +25,17 @@ char wayland_problem[320];
 // where that is known.
 void report_no_display(const char *x_display, const char *wayland_display) {
   end_if_wayland_lost();
-  const char *program = program_invocation_short_name;
+  const char *problem_separator = *wayland_problem != '\0' ? ": " : "";
   if (!named(x_display) && !named(wayland_display)) {
-    std::fprintf(stderr, "%s: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
-                 program);
+    stand_in::report_refusal("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set");
   } else if (named(wayland_display) && named(x_display)) {
-    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"%s%s or the X display \"%s\"\n",
-                 program, wayland_display, *wayland_problem != '\0' ? ": " : "", wayland_problem,
-                 x_display);
+    stand_in::report_refusal("cannot open the Wayland display \"%s\"%s%s or the X display \"%s\"",
+                             wayland_display, problem_separator, wayland_problem, x_display);
   } else if (named(wayland_display)) {
-    std::fprintf(stderr, "%s: cannot open the Wayland display \"%s\"%s%s\n", program,
-                 wayland_display, *wayland_problem != '\0' ? ": " : "", wayland_problem);
+    stand_in::report_refusal("cannot open the Wayland display \"%s\"%s%s", wayland_display,
+                             problem_separator, wayland_problem);
   } else {
-    std::fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program, x_display);
+    stand_in::report_refusal("cannot open the X display \"%s\"", x_display);
   }
 }
 
@@ -91,8 +90,8 @@ bool video_ready() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // SDL falls back to these when the display named cannot be opened.
     if (named(std::getenv("SDL_VIDEODRIVER"))) {
-      std::fprintf(stderr, "%s: SDL's %s video driver shows nothing: no display to open\n",
-                   program_invocation_short_name, driver != nullptr ? driver : "(none)");
+      stand_in::report_refusal("SDL's %s video driver shows nothing: no display to open",
+                               driver != nullptr ? driver : "(none)");
     } else {
       report_no_display(x_display, wayland_display);
     }
@@ -148,7 +147,6 @@ const stand_in::Driver platform_driver = {
     .window_place = window_place,
     .client_area = client_area,
     .window_command = window_command,
-    .window_menu = window_menu,
     .cursor_show = cursor_show,
     .window_caption = window_caption,
     .pump = pump,
@@ -168,4 +166,6 @@ const stand_in::Driver platform_driver = {
     .set_display_mode = set_display_mode,
     .restore_display_mode = restore_display_mode,
     .refresh_rate = refresh_rate,
+    .chooser_show = chooser_show,
+    .chooser_event = chooser_event,
 };

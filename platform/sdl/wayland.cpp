@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/report.h"
 #include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_WAYLAND)
@@ -17,8 +18,6 @@
 #include <signal.h>
 #include <unistd.h>
 #include <wayland-client.h>
-
-#include <atomic>
 #endif
 
 namespace sdl_driver {
@@ -30,26 +29,11 @@ namespace {
 // connection while it waits for a window's first configure, and libdecor faults when the
 // compositor goes during SDL's start-up).
 wl_display *watched;
-std::atomic<bool> loss_said;
-
-void say(const char *text) {
-  if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
-  }
-}
-
-// The compositor's loss in one line, and the X connection's status. Nothing is left to give back
-// on a display that has gone. Async-signal-safe; whoever comes second waits for the first's end.
+// The compositor's loss in the core's one line. Async-signal-safe.
 [[noreturn]] void end_lost() {
-  if (loss_said.exchange(true)) {
-    for (;;)
-      pause();
-  }
   const char *name = std::getenv("WAYLAND_DISPLAY");
-  say(program_invocation_short_name);
-  say(": lost the connection to the Wayland display \"");
-  say(name != nullptr && *name != '\0' ? name : "wayland-0");
-  say("\"\n");
-  _exit(kDisplayLostStatus);
+  stand_in::report_lost({"lost the connection to the Wayland display \"",
+                         name != nullptr && *name != '\0' ? name : "wayland-0", "\""});
 }
 
 // Whether our connection was hung up on within wait_ms. Async-signal-safe.

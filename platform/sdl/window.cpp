@@ -1,6 +1,7 @@
 // The SDL2 driver's windows: native windows for the stand-in's, the system menu offered as a
 // chooser, and SDL's events turned into the messages a window procedure expects.
 
+#include "platform/posix/signals.h"
 #include "platform/sdl/driver.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/units.h"
@@ -165,20 +166,6 @@ void translate(const SDL_Event &event);
 Window *input_window(Uint32 id) {
   Window *window = window_from_id(id);
   return window != nullptr ? window : stand_in::program_window();
-}
-
-// The system menu as the desktop allows: a chooser listing the appended entries; a choice comes
-// back as the system command of its id. Keys it took while open never reach the window: those
-// reported down are let go.
-void offer_menu(Window *window) {
-  if (window == nullptr) return;
-  const UINT_PTR chosen = choose_menu_entry(window, translate);
-  for (WPARAM vk = 0; vk < 256; ++vk) {
-    if (!key_down[vk]) continue;
-    key_down[vk] = false;
-    post(window, vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | kWasDown | kReleased);
-  }
-  if (chosen != 0) post(window, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
 void key(const SDL_KeyboardEvent &event, bool down) {
@@ -407,9 +394,21 @@ RECT client_area(const Window &window) {
   return {x, y, x + width, y + height};
 }
 
-// The window menu, asked for by Alt+Space or the right button: the chooser.
-void window_menu(Window &window) {
-  offer_menu(&window);
+void pass_on(const SDL_Event &event) {
+  translate(event);
+}
+
+WPARAM key_of(const SDL_Keysym &key) {
+  return virtual_key(key);
+}
+
+// Keys that the chooser took while open never reach the window: those reported down are let go.
+void let_go_keys(Window &window) {
+  for (WPARAM vk = 0; vk < 256; ++vk) {
+    if (!key_down[vk]) continue;
+    key_down[vk] = false;
+    post(&window, vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | kWasDown | kReleased);
+  }
 }
 
 void window_command(Window &window, WPARAM command) {
@@ -427,11 +426,7 @@ void window_caption(Window &window, const char *caption) {
 }
 
 void pump() {
-  // A quit signal closes the window as its close button would; one that came before there was
-  // a window waits for it.
-  if (stand_in::program_window() != nullptr && quit_requested()) {
-    post(stand_in::program_window(), WM_CLOSE, 0, 0);
-  }
+  posix_post_quit();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   // What does not fit into the queue waits in SDL's, in order, for the next pump: a message
   // refused there would be a key or button never let go.
@@ -445,7 +440,7 @@ void pump() {
 constexpr int kMostEventWaitMs = 100;
 
 void wait_for_events() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || quit_signal_waiting()) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || posix_quit_waiting()) return;
   SDL_WaitEventTimeout(nullptr, kMostEventWaitMs);
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/report.h"
 #include "platform/sdl/driver.h"
 
 #if defined(TW_SDL_X11)
@@ -26,19 +27,9 @@ namespace sdl_driver {
 namespace {
 
 #if defined(TW_SDL_X11)
-void say(const char *text) {
-  const size_t length = std::strlen(text);
-  if (write(STDERR_FILENO, text, length) < 0) {
-  }
-}
-
 [[noreturn]] int on_connection_lost(Display *display) {
-  say(program_invocation_short_name);
-  say(": lost the connection to the X display \"");
   const char *name = display != nullptr ? DisplayString(display) : nullptr;
-  say(name != nullptr ? name : "");
-  say("\"\n");
-  _exit(kDisplayLostStatus);
+  stand_in::report_lost({"lost the connection to the X display \"", name, "\""});
 }
 
 // Windows of ours that another client destroyed: every later request on them fails, the
@@ -69,14 +60,8 @@ int on_error(Display *display, XErrorEvent *error) {
   }
   char text[128];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  say(program_invocation_short_name);
-  say(": the X display \"");
-  const char *name = DisplayString(display);
-  say(name != nullptr ? name : "");
-  say("\" refused a request: ");
-  say(text);
-  say("\n");
-  _exit(kDisplayLostStatus);
+  stand_in::report_lost(
+      {"the X display \"", DisplayString(display), "\" refused a request: ", text});
 }
 
 int extension_missing(Display *, _Xconst char *, _Xconst char *) {

@@ -1,13 +1,11 @@
-// The quit signals: SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT end the program
-// the clean way, through the window's close, however many come and whenever they come.
+#include "platform/posix/signals.h"
 
 #include <signal.h>
 
 #include <initializer_list>
 
-#include "platform/sdl/driver.h"
+#include "platform/core/core.h"
 
-namespace sdl_driver {
 namespace {
 
 // Set by the signals that ask a program to end; read by the message pump.
@@ -42,14 +40,13 @@ __attribute__((constructor)) void take_quit_signals() {
 
 }  // namespace
 
-bool quit_signal_waiting() {
+void posix_post_quit() {
+  const stand_in::Window *window = stand_in::program_window();
+  if (window == nullptr || quit_signalled == 0) return;
+  quit_signalled = 0;
+  stand_in::post(stand_in::handle_of(window), WM_CLOSE, 0, 0);
+}
+
+bool posix_quit_waiting() {
   return quit_signalled != 0;
 }
-
-bool quit_requested() {
-  if (quit_signalled == 0) return false;
-  quit_signalled = 0;
-  return true;
-}
-
-}  // namespace sdl_driver
