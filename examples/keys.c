@@ -6,9 +6,9 @@
    the last frame's time and the time since the open; the window's title names the last key.
 
    Each event is also printed on the standard output, one line each, in a form a script can
-   read: "down K", "up K", "repeat K" (virtual keys in decimal), "text UTF-8", "move X Y",
-   "press B X Y", "release B X Y", "wheel N", "active A", and "client W H" at the open and at
-   every change of the client area.
+   read: "down K", "repeat K" and "up K" (virtual keys in decimal, in that order within a
+   frame), "text UTF-8", "move X Y", "press B X Y", "release B X Y", "wheel N", "active A", and
+   "client W H" at the open and at every change of the client area.
 
    Commands, with the keys still shown: Ctrl+1 to Ctrl+4 zoom the window, Ctrl+S steps through
    the scale modes, Alt+Return takes the whole screen and gives it back. The right button is the
@@ -246,6 +246,12 @@ static void draw_screen(double frame_time, int32_t wheel, int32_t scale) {
   }
 }
 
+/* Whether a modifier was down during the last flip: a quick Ctrl+1 may go down and up within
+   one flip, and is then released, never held. */
+static int went_down_with(int32_t modifier) {
+  return screen_key_held(modifier) || screen_key_released(modifier);
+}
+
 /* What the last flip brought: the events said, the keys' state kept, the commands taken. */
 static void take_input(int32_t *wheel, int32_t *scale) {
   int32_t newest = -1;
@@ -262,14 +268,14 @@ static void take_input(int32_t *wheel, int32_t *scale) {
     screen_set_title(title);
   }
   for (int32_t key = 0; key < 256; ++key) {
-    if (!screen_key_released(key)) continue;
-    say("up %d", key);
-    repeating[key] = 0;
-  }
-  for (int32_t key = 0; key < 256; ++key) {
     if (!screen_key_repeated(key)) continue;
     say("repeat %d", key);
     repeating[key] = 1;
+  }
+  for (int32_t key = 0; key < 256; ++key) {
+    if (!screen_key_released(key)) continue;
+    say("up %d", key);
+    repeating[key] = 0;
   }
   if (*screen_text() != '\0') {
     say("text %s", screen_text());
@@ -297,7 +303,7 @@ static void take_input(int32_t *wheel, int32_t *scale) {
     say("client %d %d", width, height);
   }
 
-  if (screen_key_held(SCREEN_KEY_CTRL)) {
+  if (went_down_with(SCREEN_KEY_CTRL)) {
     for (int32_t zoom = 1; zoom <= 4; ++zoom) {
       if (screen_key_pressed('0' + zoom)) screen_zoom(zoom);
     }
@@ -307,7 +313,7 @@ static void take_input(int32_t *wheel, int32_t *scale) {
     }
   }
   static int32_t fullscreen;
-  if (screen_key_held(SCREEN_KEY_ALT) && screen_key_pressed(SCREEN_KEY_RETURN)) {
+  if (went_down_with(SCREEN_KEY_ALT) && screen_key_pressed(SCREEN_KEY_RETURN)) {
     fullscreen = !fullscreen;
     screen_set_fullscreen(fullscreen);
   }
