@@ -246,12 +246,6 @@ static void draw_screen(double frame_time, int32_t wheel, int32_t scale) {
   }
 }
 
-/* Whether a modifier was down during the last flip: a quick Ctrl+1 may go down and up within
-   one flip, and is then released, never held. */
-static int went_down_with(int32_t modifier) {
-  return screen_key_held(modifier) || screen_key_released(modifier);
-}
-
 /* What the last flip brought: the events said, the keys' state kept, the commands taken. */
 static void take_input(int32_t *wheel, int32_t *scale) {
   int32_t newest = -1;
@@ -303,7 +297,9 @@ static void take_input(int32_t *wheel, int32_t *scale) {
     say("client %d %d", width, height);
   }
 
-  if (went_down_with(SCREEN_KEY_CTRL)) {
+  /* A command's modifier must still be held as the flip ends, so that a burst of keys each
+     pressed and let go within one frame commands nothing. */
+  if (screen_key_held(SCREEN_KEY_CTRL)) {
     for (int32_t zoom = 1; zoom <= 4; ++zoom) {
       if (screen_key_pressed('0' + zoom)) screen_zoom(zoom);
     }
@@ -313,7 +309,7 @@ static void take_input(int32_t *wheel, int32_t *scale) {
     }
   }
   static int32_t fullscreen;
-  if (went_down_with(SCREEN_KEY_ALT) && screen_key_pressed(SCREEN_KEY_RETURN)) {
+  if (screen_key_held(SCREEN_KEY_ALT) && screen_key_pressed(SCREEN_KEY_RETURN)) {
     fullscreen = !fullscreen;
     screen_set_fullscreen(fullscreen);
   }

@@ -111,6 +111,15 @@ class InputX : public ::testing::Test {
     EXPECT_EQ(got, expected) << "after xdotool " << xdotool[1];
   }
 
+  // Ctrl+digit, the tester's zoom, with Ctrl let go only once the tester has the new client
+  // size (a command's modifier must be held as its flip ends).
+  void zoom(const char *digit, int width, int height) {
+    run({"xdotool", "keydown", "ctrl", "key", digit}, session_.display);
+    expect_client(width, height);
+    run({"xdotool", "keyup", "ctrl"}, session_.display);
+    settle();
+  }
+
   // Waits for the tester to report this client size, then lets the desktop's crossing events go.
   void expect_client(int width, int height) {
     const std::string line = "client " + std::to_string(width) + " " + std::to_string(height);
@@ -226,8 +235,7 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
   step({"mouseup", "1"}, {"release 0 200 120"});
 
   // Zoom 2: the client area is twice the frame's, each frame pixel 2 x 2 screen pixels.
-  run({"xdotool", "key", "ctrl+2"}, session_.display);
-  expect_client(1280, 960);
+  zoom("2", 1280, 960);
   ASSERT_TRUE(geometry(session_, window_.id, window_));
   step({"mousemove", "--window", id(), "201", "101"}, {"move 100 50"});
   // The window hangs off the 1024 x 768 screen, centred: the last point on the screen.
@@ -235,8 +243,7 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
   step({"click", "1"}, {"press 0 575 431", "release 0 575 431"});
 
   // Stretched to 1000 x 300 by the user: the frame pixel under the pointer's pixel centre.
-  run({"xdotool", "key", "ctrl+1"}, session_.display);
-  expect_client(640, 480);
+  zoom("1", 640, 480);
   run({"xdotool", "windowsize", id(), "1000", "300"}, session_.display);
   expect_client(1000, 300);
   step({"mousemove", "--window", id(), "500", "150"}, {"move 320 240"});
