@@ -1,9 +1,10 @@
 /* A key and pointer tester on the Tarnweave library, in C. Every key code from 0 to 255 has a
    cell in a table: a key's name and code are grey until it comes, then green; a key held is
    yellow, one that auto-repeats orange. Below it: the pointer in frame pixels (drawn with the
-   PNG pointer.png beside the program, the system's hidden over the picture), the buttons held,
-   the wheel's notches, the client area, the text typed, and the last events. The top line shows
-   the last frame's time and the time since the open; the window's title names the last key.
+   PNG pointer.png beside the program, the system's hidden over the picture, its way there in
+   additive lines), the buttons held, the wheel's notches, the client area, the text typed, and
+   the last events. The top line shows the last frame's time and the time since the open; the
+   window's title names the last key.
 
    Each event is also printed on the standard output, one line each, in a form a script can
    read: "down K", "repeat K" and "up K" (virtual keys in decimal, in that order within a
@@ -20,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <tarnweave/draw/framebuffer.h>
+#include <tarnweave/draw/line.h>
 #include <tarnweave/draw/span.h>
 #include <tarnweave/draw/sprite.h>
 #include <tarnweave/draw/text.h>
@@ -36,7 +38,8 @@ enum {
   CELL_HEIGHT = 20,
   TABLE_TOP = 40,
   LOG_LINES = 8,
-  POINTER_SIDE = 32
+  POINTER_SIDE = 32,
+  TRAIL = 32
 };
 
 static uint32_t pixels[WIDTH * HEIGHT];
@@ -105,6 +108,9 @@ static int repeating[256];         /* held, and auto-repeated since it went down
 static char typed[96];             /* the last characters typed, UTF-8 */
 static char events[LOG_LINES][64]; /* the newest events, cut to the screen's width */
 static int event_count;
+/* The pointer's last places, as it moved, the newest at trail_count - 1 (modulo TRAIL). */
+static int32_t trail_x[TRAIL], trail_y[TRAIL];
+static int trail_count;
 
 /* The key's name, or NULL for a code no key of a PC keyboard gives. */
 static const char *key_name(int32_t key, char *buffer, size_t size) {
@@ -240,7 +246,12 @@ static void draw_screen(double frame_time, int32_t wheel, int32_t scale) {
     const int32_t row = bottom + 26 + (i - first) * TEXT_CELL_HEIGHT;
     draw_text(view, 8, row, events[i % LOG_LINES], i == event_count - 1 ? 0xFFFFFF : 0x909090);
   }
-  /* The pointer's hot spot is its sprite's top left pixel. */
+  /* Its way there, in lines that brighten where they cross, and the pointer itself, whose hot
+     spot is its sprite's top left pixel. */
+  for (int i = trail_count > TRAIL ? trail_count - TRAIL + 1 : 1; i < trail_count; ++i) {
+    draw_line_add(view, trail_x[(i - 1) % TRAIL], trail_y[(i - 1) % TRAIL], trail_x[i % TRAIL],
+                  trail_y[i % TRAIL], 0x203040);
+  }
   if (x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT) {
     sprite_put_transparent(view, x, y, pointer, sizeof pointer / sizeof pointer[0]);
   }
@@ -279,7 +290,12 @@ static void take_input(int32_t *wheel, int32_t *scale) {
   static int32_t x, y;
   int32_t now_x = 0, now_y = 0;
   screen_mouse(&now_x, &now_y);
-  if (now_x != x || now_y != y) say("move %d %d", now_x, now_y);
+  if (now_x != x || now_y != y) {
+    say("move %d %d", now_x, now_y);
+    trail_x[trail_count % TRAIL] = now_x;
+    trail_y[trail_count % TRAIL] = now_y;
+    ++trail_count;
+  }
   x = now_x;
   y = now_y;
   for (int32_t button = 0; button < 3; ++button) {
