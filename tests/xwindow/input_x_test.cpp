@@ -3,7 +3,7 @@
 // frame pixels at zoom 1 and 2 and with the window stretched, the title naming the last key and
 // the screenshot every key that came; with the close reported, Escape, the window's close and
 // SIGTERM return from main with the screenshot saved. A handler of the program's own for SIGTERM
-// stays its own (the input probe).
+// stays its own.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,8 +64,8 @@ class InputX : public ::testing::Test {
     std::vector<std::string> argv{TW_KEYS, file_};
     std::string title = kTitle;
     if (std::string(test->name()).find("OwnHandler") != std::string::npos) {
-      argv = {TW_INPUT_PROBE, file_, "own-sigterm"};
-      title = "Tarnweave input";
+      argv = {TW_OWN_SIGTERM};
+      title = "Tarnweave own handler";
     }
     program_ = spawn(argv, session_.display, output_);
     ASSERT_GT(program_, 0);
