@@ -148,8 +148,13 @@ static void say(const char *format, ...) {
 /* Keeps the newest characters: whole ones drop off the front when the line is full. */
 static void add_typed(const char *text) {
   size_t length = strlen(typed);
-  const size_t more = strlen(text);
-  if (more >= sizeof typed) return;
+  size_t more = strlen(text);
+  if (more >= sizeof typed) { /* more than the line holds: its end alone */
+    text += more - (sizeof typed - 1);
+    while (((unsigned char)*text & 0xC0) == 0x80)
+      ++text;
+    more = strlen(text);
+  }
   size_t drop = 0;
   while (length - drop + more >= sizeof typed) {
     ++drop;
