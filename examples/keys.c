@@ -320,16 +320,17 @@ static void take_input(int32_t *wheel, int32_t *scale) {
 
   /* A command's modifier must still be held as the flip ends, so that a burst of keys each
      pressed and let go within one frame commands nothing. */
+  static int32_t fullscreen;
   if (screen_key_held(SCREEN_KEY_CTRL)) {
     for (int32_t zoom = 1; zoom <= 4; ++zoom) {
-      if (screen_key_pressed('0' + zoom)) screen_zoom(zoom);
+      /* A zoom leaves the whole screen for a window of that size. */
+      if (screen_key_pressed('0' + zoom) && screen_zoom(zoom)) fullscreen = 0;
     }
     if (screen_key_pressed('S')) {
       *scale = (*scale + 1) % 3;
       screen_set_scale(*scale);
     }
   }
-  static int32_t fullscreen;
   if (screen_key_held(SCREEN_KEY_ALT) && screen_key_pressed(SCREEN_KEY_RETURN)) {
     fullscreen = !fullscreen;
     screen_set_fullscreen(fullscreen);
