@@ -21,7 +21,10 @@ void write_usage(const char *program, bool zoom_offered, const char *problem, ch
       "Escape or closing the window ends the demo.\n",
       problem, *problem != '\0' ? "\n" : "", program, zoom_offered ? " [--zoom 1|2|4]" : "",
       kMaxFps,
-      zoom_offered ? "  --zoom F   open at the window menu's \"Zoom F x F\" (F: 1, 2 or 4)\n" : "");
+      zoom_offered
+          ? "  --zoom F   open at the window menu's \"Zoom F x F\" (F: 1, 2 or 4, the menu's\n"
+            "             zooms; the library's screen_zoom takes any whole factor)\n"
+          : "");
 }
 
 }  // namespace

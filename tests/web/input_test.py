@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The input a program gets in the page, in headless Chromium: a probe program (it prints each
-key, character, button, wheel turn and pointer position it is given) receives exactly what
-WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown smaller than its
-client area; every key of the keyboard by its virtual key, and the wheel one notch a notch in
-every unit the browser scrolls by; with the close reported, Escape and the menu's Close return
-from main (status 0).
+"""The input a program gets in the page, in headless Chromium: the key tester of examples/ (it
+prints each key, character, button, wheel turn and pointer position it is given) receives exactly
+what WebDriver sends, in frame pixels at zoom 1 and 2 and with the canvas shown smaller than its
+client area; every key of the keyboard by its virtual key, each shown in its table, and the wheel
+one notch a notch in every unit the browser scrolls by; the page's title names the last key; with
+the close reported, Escape and the menu's Close return from main (status 0).
   input_test.py BUILD_DIR CASE      CASE: keys, pointer, close, window (the window probe),
                                     open (the open probe: screen_open's answers)"""
 
@@ -23,12 +23,11 @@ CAPTURE_PRINT = """window.probeLines = [];
     log.apply(console, arguments);
   };
 })();"""
-ESCAPE, SHIFT, ENTER, F10 = "\ue00c", "\ue008", "\ue007", "\ue03a"
-F1, F2 = "\ue031", "\ue032"
+ESCAPE, SHIFT, ENTER, F10, CONTROL = "\ue00c", "\ue008", "\ue007", "\ue03a", "\ue009"
 
 
 def about_input(line):
-    return not line.startswith(("active", "client", "open"))
+    return not line.startswith(("active", "client", "open", "saved "))
 
 
 class Probe:
@@ -46,9 +45,10 @@ class Probe:
     def lines(self):
         return self.browser.run("return window.probeLines;")
 
-    def actions(self, *sources):
+    def actions(self, *sources, release=True):
         self.browser.call("POST", "/actions", {"actions": list(sources)})
-        self.browser.call("DELETE", "/actions")
+        if release:
+            self.browser.call("DELETE", "/actions")
 
     def keys(self, *actions):
         self.actions({"type": "key", "id": "keyboard", "actions": list(actions)})
@@ -72,7 +72,8 @@ class Probe:
         got = []
         while time.time() < deadline:
             got = [l for l in self.lines()[self.seen:] if about_input(l)]
-            if len(got) >= len(expected):
+            # Each at least once: keys of one code (both Shifts) come as many times as sent.
+            if set(got) >= set(expected) if once else len(got) >= len(expected):
                 break
             time.sleep(0.05)
         time.sleep(0.2)
@@ -113,6 +114,8 @@ def case_keys(probe):
                                              *[{"type": "keyUp", "value": k}
                                                for k in reversed(keys)])
     probe.step(press("a"), ["down 65", "text a", "up 65"])
+    assert probe.browser.run("return document.title;") == "Tarnweave keys: A 0x41", \
+        "the title is %r after the key a" % probe.browser.run("return document.title;")
     probe.step(press(SHIFT, "B"), ["down 16", "down 66", "text B", "up 66", "up 16"])
     probe.step(press("7"), ["down 55", "text 7", "up 55"])
     probe.step(press("\u00e9"), ["text \u00e9"] + probe_key_lines("\u00e9"))
@@ -124,6 +127,11 @@ def case_keys(probe):
     probe.step(lambda: probe.browser.run(DISPATCH, [[c, k] for c, k, _ in KEYBOARD]),
                ["%s %d" % (edge, vk) for _, _, vk in KEYBOARD for edge in ("down", "up")],
                optional=TYPED, once=True)
+    # The tester's table shows each of them as come: its cell (40 x 20, 16 a row from y = 40)
+    # in green, or in the yellow or orange of a key held.
+    shown = set(probe.browser.run(SHOWN))
+    unseen = [code for code, _, vk in KEYBOARD if vk not in shown]
+    assert not unseen, "the table shows no %s as come" % unseen
     # The menu key reaches the program, then opens the menu; Escape closes it unseen.
     probe.step(lambda: probe.browser.run(DISPATCH, [["ContextMenu", "ContextMenu"]]),
                ["down 93", "up 93"])
@@ -190,6 +198,18 @@ DISPATCH = """arguments[0].forEach(function(k) {
                                                     cancelable: true}));
   });
 });"""
+# The codes whose cell in the canvas's table has a pixel of those colours.
+SHOWN = """var data = document.getElementById('canvas').getContext('2d')
+    .getImageData(0, 40, 640, 320).data;
+var shown = {};
+for (var i = 0; i < data.length; i += 4) {
+  var rgb = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+  if (rgb === 0x60E060 || rgb === 0xE0C040 || rgb === 0xFF8020) {
+    var x = (i / 4) % 640, y = Math.floor(i / 4 / 640);
+    shown[Math.floor(x / 40) + 16 * Math.floor(y / 20)] = true;
+  }
+}
+return Object.keys(shown).map(Number);"""
 # Turns the wheel over the canvas: deltaMode, deltaY, wheelDeltaY.
 WHEEL = """document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel', {
   deltaMode: arguments[0], deltaY: arguments[1], wheelDeltaY: arguments[2], bubbles: true,
@@ -220,9 +240,15 @@ def case_pointer(probe):
          "deltaY": -100, "origin": "viewport"}]}), ["wheel 1"])
     probe.step(at(639, 479), ["move 639 479"])
 
-    # Zoom 2: each frame pixel is 2 x 2 of the page's.
-    probe.keys({"type": "keyDown", "value": F2}, {"type": "keyUp", "value": F2})
+    # Zoom 2 (Ctrl+2): each frame pixel is 2 x 2 of the page's. Control is let go once the
+    # tester has zoomed: a command's modifier must still be held as its frame ends.
+    probe.actions({"type": "key", "id": "keyboard", "actions": [
+        {"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": "2"},
+        {"type": "keyUp", "value": "2"}]}, release=False)
     probe.wait_client(1280, 960)
+    probe.keys({"type": "keyUp", "value": CONTROL})
+    time.sleep(0.3)
+    probe.seen = len(probe.lines())
     left, top, width, height = probe.box()
     assert (width, height) == (1280, 960), "zoom 2 shown at %sx%s" % (width, height)
     probe.step(at(201, 101), ["move 100 50"])

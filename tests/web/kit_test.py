@@ -10,6 +10,8 @@ configure, naming each):
   paint   a drag with the left button draws; Escape saves the picture and returns from main
   stars   its ship read from ship.png (built into the program); the right arrow held moves it;
           the menu's Close, from the keyboard, saves the best score and returns from main
+  keys    the key tester: a key names itself in the page's title; Escape saves its screenshot and
+          returns from main
   kit_test.py BUILD_DIR SOURCE_DIR"""
 
 import os
@@ -25,7 +27,7 @@ STRICT = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"
 PAGE = {"index.html", "index.js", "index.wasm", "icon.svg", "page.css", "start.js"}
 # (example, its title, files of its own beside the page's)
 EXAMPLES = [("bounce", "Tarnweave example", set()), ("paint", "Tarnweave paint", set()),
-            ("stars", "Stars", {"ship.png"})]
+            ("stars", "Stars", {"ship.png"}), ("keys", "Tarnweave keys", {"pointer.png"})]
 ESCAPE, SHIFT, F10, ENTER, RIGHT = "\ue00c", "\ue008", "\ue03a", "\ue007", "\ue014"
 BOX_COLOUR = (0xFF, 0xC0, 0x20)
 
@@ -120,7 +122,14 @@ def stars(browser, canvas):
                                                                                        moved)
 
 
-CASES = {"bounce": bounce, "paint": paint, "stars": stars}
+def key_tester(browser, canvas):
+    keys(browser, {"type": "keyDown", "value": "a"}, {"type": "keyUp", "value": "a"})
+    browser.wait_for("return document.title === 'Tarnweave keys: A 0x41';")
+    keys(browser, {"type": "keyDown", "value": ESCAPE}, {"type": "keyUp", "value": ESCAPE})
+    return "A named itself in the title; Escape saved and ended it"
+
+
+CASES = {"bounce": bounce, "paint": paint, "stars": stars, "keys": key_tester}
 
 # Faulty calls of the installed function, in one project: (the call, what the configure says).
 FAULTS = [("tarnweave_add_page(game SPRITE ship.png)", "game: unknown arguments SPRITE ship.png"),

@@ -1,7 +1,9 @@
-// The input a program gets in a real X window on Xvfb, sent by xdotool: exactly the keys,
-// characters, buttons, wheel and pointer positions sent, in frame pixels at zoom 1 and 2 and
-// with the window stretched; with the close reported, Escape, the window's close and SIGTERM
-// return from main with the program's file written.
+// The input a program gets in a real X window on Xvfb, sent by xdotool to the key tester
+// (examples/keys.c): exactly the keys, characters, buttons, wheel and pointer positions sent, in
+// frame pixels at zoom 1 and 2 and with the window stretched, the title naming the last key and
+// the screenshot every key that came; with the close reported, Escape, the window's close and
+// SIGTERM return from main with the screenshot saved. A handler of the program's own for SIGTERM
+// stays its own.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "draw/framebuffer.h"
+#include "draw/text.h"
 #include "tests/xwindow/keyboard.h"
 #include "tests/xwindow/xsession.h"
 
 namespace {
 
-const std::string kTitle = "Tarnweave input";
+const std::string kTitle = "Tarnweave keys";
 
 std::vector<std::string> lines_of(const std::string &path) {
   std::ifstream file(path);
@@ -29,10 +33,23 @@ std::vector<std::string> lines_of(const std::string &path) {
   return lines;
 }
 
-// What the probe says of the window itself comes when the desktop decides; what is compared is
+// What the tester says of the window itself comes when the desktop decides; what is compared is
 // the input.
 bool about_input(const std::string &line) {
-  return line.rfind("active", 0) != 0 && line.rfind("client", 0) != 0 && line != "open";
+  return line.rfind("active", 0) != 0 && line.rfind("client", 0) != 0 && line != "open" &&
+         line.rfind("saved ", 0) != 0;
+}
+
+// Whether the tester's screenshot has exactly this text on its line of what was typed, as the
+// drawing library writes it there.
+bool shows_typed(const Frame &shot, const char *typed) {
+  constexpr int32_t kRow = 378;
+  static uint32_t line[640 * TEXT_CELL_HEIGHT];
+  const PixelView view = {line, 640, TEXT_CELL_HEIGHT, 640};
+  buffer_clear(view);
+  draw_text(view, 8, 0, "typed:", 0x00A0A0A0);
+  draw_text(view, 8 + text_width("typed: "), 0, typed, 0x00FFFFFF);
+  return std::equal(std::begin(line), std::end(line), shot.begin() + kRow * 640);
 }
 
 class InputX : public ::testing::Test {
@@ -40,22 +57,24 @@ class InputX : public ::testing::Test {
   void SetUp() override {
     if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    output_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".probe.log";
-    file_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".probe.file";
+    output_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".keys.log";
+    file_ = std::string(TW_X_OUTPUT_DIR) + "/" + test->name() + ".keys.png";
     unlink(file_.c_str());
     ASSERT_TRUE(xsession_start(session_, 1024, 768, 24));
-    std::vector<std::string> argv{TW_INPUT_PROBE, file_};
+    std::vector<std::string> argv{TW_KEYS, file_};
+    std::string title = kTitle;
     if (std::string(test->name()).find("OwnHandler") != std::string::npos) {
-      argv.push_back("own-sigterm");
+      argv = {TW_OWN_SIGTERM};
+      title = "Tarnweave own handler";
     }
-    probe_ = spawn(argv, session_.display, output_);
-    ASSERT_GT(probe_, 0);
-    ASSERT_TRUE(wait_window(session_, kTitle, true, kAppearMs, window_));
+    program_ = spawn(argv, session_.display, output_);
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(wait_window(session_, title, true, kAppearMs, window_));
     run({"xdotool", "windowfocus", "--sync", std::to_string(window_.id)}, session_.display);
     settle();
   }
   void TearDown() override {
-    stop_child(probe_);
+    stop_child(program_);
     xsession_stop(session_);
   }
 
@@ -92,7 +111,16 @@ class InputX : public ::testing::Test {
     EXPECT_EQ(got, expected) << "after xdotool " << xdotool[1];
   }
 
-  // Waits for the probe to report this client size, then lets the desktop's crossing events go.
+  // Ctrl+digit, the tester's zoom, with Ctrl let go only once the tester has the new client
+  // size (a command's modifier must be held as its flip ends).
+  void zoom(const char *digit, int width, int height) {
+    run({"xdotool", "keydown", "ctrl", "key", digit}, session_.display);
+    expect_client(width, height);
+    run({"xdotool", "keyup", "ctrl"}, session_.display);
+    settle();
+  }
+
+  // Waits for the tester to report this client size, then lets the desktop's crossing events go.
   void expect_client(int width, int height) {
     const std::string line = "client " + std::to_string(width) + " " + std::to_string(height);
     bool found = false;
@@ -105,29 +133,42 @@ class InputX : public ::testing::Test {
     settle();
   }
 
+  // The tester ended with status 0 after the ending line, its screenshot saved after the close,
+  // before main returned.
   void expect_ended_with(const std::string &last) {
     int status = -1;
-    ASSERT_TRUE(wait_exit(probe_, kEndMs, status)) << "still running";
-    probe_ = -1;
+    ASSERT_TRUE(wait_exit(program_, kEndMs, status)) << "still running";
+    program_ = -1;
     EXPECT_EQ(status, 0);
     const std::vector<std::string> printed = lines_of(output_);
-    ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(printed.back(), last);
-    // The file holds everything it printed: it was written after the close, before main returned.
-    EXPECT_EQ(lines_of(file_), printed);
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[printed.size() - 2], last);
+    EXPECT_EQ(printed.back(), "saved " + file_);
+    ASSERT_TRUE(read_frame(file_, shot_)) << "no screenshot " << file_;
+  }
+
+  // Whether the title is this now.
+  bool titled(const std::string &title) {
+    for (int i = 0; i < kAppearMs / 20; ++i) {
+      if (!windows_named(session_, title).empty()) return true;
+      sleep_ms(20);
+    }
+    return false;
   }
 
   std::string id() const { return std::to_string(window_.id); }
 
   XSession session_{-1, "", nullptr};
-  pid_t probe_ = -1;
+  pid_t program_ = -1;
   XWindow window_{};
   std::string output_, file_;
   size_t seen_ = 0;
+  Frame shot_;
 };
 
 TEST_F(InputX, KeysAndCharactersArriveExactly) {
   step({"key", "a"}, {"down 65", "text a", "up 65"});
+  EXPECT_TRUE(titled("Tarnweave keys: A 0x41"));
   step({"key", "shift+b"}, {"down 16", "down 66", "text B", "up 66", "up 16"});
   step({"key", "7"}, {"down 55", "text 7", "up 55"});
   step({"key", "Return", "Tab", "BackSpace", "space"},
@@ -136,15 +177,23 @@ TEST_F(InputX, KeysAndCharactersArriveExactly) {
        {"down 37", "up 37", "down 38", "up 38", "down 39", "up 39", "down 40", "up 40"});
   step({"key", "ctrl+F5"}, {"down 17", "down 116", "up 116", "up 17"});
   step({"key", "F12"}, {"down 123", "up 123"});
+  EXPECT_TRUE(titled("Tarnweave keys: F12 0x7B"));
   step({"key", "F10"}, {"down 121", "up 121"});
   step({"key", "alt"}, {"down 18", "up 18"});
   step({"key", "z"}, {"down 90", "text z", "up 90"});
   step({"key", "alt+x"}, {"down 18", "down 88", "up 88", "up 18"});
   step({"keydown", "q"}, {"down 81", "text q"});
   step({"keyup", "q"}, {"up 81"});
-  // The probe ends at the press: the release comes to no one.
-  step({"key", "Escape"}, {"down 27", "escape"});
+  // The tester ends at the press: the release comes within its last flip, or to no one.
+  ASSERT_EQ(run({"xdotool", "key", "Escape"}, session_.display), 0);
   expect_ended_with("escape");
+  const std::vector<std::string> lines = lines_of(output_);
+  std::vector<std::string> last;
+  for (size_t k = seen_; k < lines.size(); ++k) {
+    if (about_input(lines[k]) && lines[k] != "up 27") last.push_back(lines[k]);
+  }
+  EXPECT_EQ(last, (std::vector<std::string>{"down 27", "escape"}));
+  EXPECT_TRUE(shows_typed(shot_, "aB7 zq"));
 }
 
 // A key held repeats at the X server's rate (after 660 ms): repeats, one press. Then every key of
@@ -170,6 +219,7 @@ TEST_F(InputX, EveryKeyArrivesByItsCodeAndAHeldKeySaysItRepeats) {
   expect_ended_with("escape");
   const std::vector<std::string> all = lines_of(output_);
   EXPECT_EQ(keyboard_difference({all.begin() + static_cast<long>(seen_), all.end()}), "");
+  EXPECT_EQ(keyboard_unseen(shot_), "");
 }
 
 TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
@@ -185,8 +235,7 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
   step({"mouseup", "1"}, {"release 0 200 120"});
 
   // Zoom 2: the client area is twice the frame's, each frame pixel 2 x 2 screen pixels.
-  run({"xdotool", "key", "F2"}, session_.display);
-  expect_client(1280, 960);
+  zoom("2", 1280, 960);
   ASSERT_TRUE(geometry(session_, window_.id, window_));
   step({"mousemove", "--window", id(), "201", "101"}, {"move 100 50"});
   // The window hangs off the 1024 x 768 screen, centred: the last point on the screen.
@@ -194,8 +243,7 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
   step({"click", "1"}, {"press 0 575 431", "release 0 575 431"});
 
   // Stretched to 1000 x 300 by the user: the frame pixel under the pointer's pixel centre.
-  run({"xdotool", "key", "F1"}, session_.display);
-  expect_client(640, 480);
+  zoom("1", 640, 480);
   run({"xdotool", "windowsize", id(), "1000", "300"}, session_.display);
   expect_client(1000, 300);
   step({"mousemove", "--window", id(), "500", "150"}, {"move 320 240"});
@@ -205,16 +253,16 @@ TEST_F(InputX, ThePointerAndTheButtonsAreInFramePixelsAtEveryZoomAndStretch) {
 }
 
 TEST_F(InputX, AQuitSignalIsACloseTheProgramAnswers) {
-  ASSERT_EQ(kill(probe_, SIGTERM), 0);
+  ASSERT_EQ(kill(program_, SIGTERM), 0);
   expect_ended_with("close");
 }
 
 // A handler the program installed itself stays its own: the presenter does not take it back.
 TEST_F(InputX, AQuitSignalWithAnOwnHandlerIsTheProgramsOwn) {
-  ASSERT_EQ(kill(probe_, SIGTERM), 0);
+  ASSERT_EQ(kill(program_, SIGTERM), 0);
   int status = -1;
-  ASSERT_TRUE(wait_exit(probe_, kEndMs, status)) << "still running";
-  probe_ = -1;
+  ASSERT_TRUE(wait_exit(program_, kEndMs, status)) << "still running";
+  program_ = -1;
   EXPECT_EQ(status, 3);
   const std::vector<std::string> printed = lines_of(output_);
   ASSERT_FALSE(printed.empty());
@@ -227,8 +275,9 @@ TEST(InputFullscreenX, ThePointerIsInTheFramesPixelsThroughTheScaledPicture) {
   if (!tool_exists("Xvfb") || !tool_exists("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   XSession session{-1, "", nullptr};
   ASSERT_TRUE(xsession_start(session, 1280, 1024, 24));
-  const std::string output = std::string(TW_X_OUTPUT_DIR) + "/InputFullscreenX.probe.log";
-  pid_t probe = spawn({TW_INPUT_PROBE_FULLSCREEN}, session.display, output);
+  const std::string output = std::string(TW_X_OUTPUT_DIR) + "/InputFullscreenX.keys.log";
+  const std::string shot = std::string(TW_X_OUTPUT_DIR) + "/InputFullscreenX.keys.png";
+  pid_t probe = spawn({TW_KEYS_FULLSCREEN, shot}, session.display, output);
   ASSERT_GT(probe, 0);
   XWindow window{};
   bool covering = false;

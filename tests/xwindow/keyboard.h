@@ -1,7 +1,7 @@
 #pragma once
 
 // Every key of a 105-key keyboard with the US layout, as xdotool names it, and the virtual key
-// Windows gives it; Escape, which ends the input probe, comes last.
+// Windows gives it; Escape, which ends the key tester (examples/keys.c), comes last.
 
 #include <X11/extensions/XTest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xwindow/reference.h"
 #include "tests/xwindow/xsession.h"
 
 // Sent by xdotool by its keysym, or where xdotool would not send the key alone, by its X key
@@ -133,7 +134,7 @@ inline const KeyboardKey kKeyboard[] = {
 static_assert(sizeof kKeyboard / sizeof kKeyboard[0] == 105);
 
 // Presses and releases every key in turn, the last Escape: Caps Lock and Num Lock again before
-// it, so that the desktop is left as it was, and F1 to undo F2's zoom in the probe.
+// it, so that the desktop is left as it was.
 inline bool type_keyboard(const XSession &session) {
   std::vector<std::string> strokes{"xdotool", "key"};
   for (const KeyboardKey &k : kKeyboard) {
@@ -146,10 +147,10 @@ inline bool type_keyboard(const XSession &session) {
     XTestFakeKeyEvent(session.connection, k.key_code, False, 0);
     XSync(session.connection, False);
   }
-  return run({"xdotool", "key", "Caps_Lock", "Num_Lock", "F1", "Escape"}, session.display) == 0;
+  return run({"xdotool", "key", "Caps_Lock", "Num_Lock", "Escape"}, session.display) == 0;
 }
 
-// What the probe says of those keys: each down and up, once whatever the repeats.
+// What the tester prints of those keys: each down and up, once whatever the repeats.
 inline std::set<std::string> keyboard_lines() {
   std::set<std::string> lines;
   for (const KeyboardKey &k : kKeyboard) {
@@ -159,7 +160,7 @@ inline std::set<std::string> keyboard_lines() {
   return lines;
 }
 
-// What the probe printed of those keys, against keyboard_lines(): "" when they are the same,
+// What the tester printed of those keys, against keyboard_lines(): "" when they are the same,
 // else the lines missing and the lines it should not have printed (a repeat among them: no key
 // is held long enough to repeat).
 inline std::string keyboard_difference(const std::vector<std::string> &printed) {
@@ -179,4 +180,23 @@ inline std::string keyboard_difference(const std::vector<std::string> &printed) 
     if (expected.count(line) == 0) difference += "extra \"" + line + "\"; ";
   }
   return difference;
+}
+
+// The keys whose cell in the tester's screenshot shows neither the green of a key that came nor
+// the yellow or orange of one held (Escape, the last, may be): its table has a 40 x 20 cell for
+// each virtual key, 16 a row from y = 40; "" when every key came.
+inline std::string keyboard_unseen(const Frame &shot) {
+  std::string unseen;
+  for (const KeyboardKey &k : kKeyboard) {
+    const int x = k.virtual_key % 16 * 40, y = 40 + k.virtual_key / 16 * 20;
+    bool seen = false;
+    for (int v = y; v < y + 20 && !seen; ++v) {
+      for (int u = x; u < x + 40 && !seen; ++u) {
+        const uint32_t pixel = shot[static_cast<size_t>(v * 640 + u)];
+        seen = pixel == 0x60E060 || pixel == 0xE0C040 || pixel == 0xFF8020;
+      }
+    }
+    if (!seen) unseen += std::string(k.keysym) + " ";
+  }
+  return unseen;
 }

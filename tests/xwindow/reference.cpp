@@ -22,6 +22,25 @@ const char *reference_capture() {
 
 }  // namespace
 
+bool read_frame(const std::string &path, Frame &frame) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint8_t> rgb(640 * 480 * 3);
+  bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0 && image.width == 640 &&
+            image.height == 480;
+  if (ok) {
+    image.format = PNG_FORMAT_RGB;
+    ok = png_image_finish_read(&image, nullptr, rgb.data(), 640 * 3, nullptr) != 0;
+  }
+  png_image_free(&image);
+  if (!ok) return false;
+  frame.assign(640 * 480, 0);
+  for (size_t p = 0; p < frame.size(); ++p) {
+    frame[p] = (uint32_t{rgb[3 * p]} << 16) | (uint32_t{rgb[3 * p + 1]} << 8) | rgb[3 * p + 2];
+  }
+  return true;
+}
+
 std::vector<Frame> capture_frames(uint32_t ticks, int first, int last) {
   const std::string directory = make_temporary_folder("tw-reference");
   if (directory.empty()) return {};
@@ -32,23 +51,10 @@ std::vector<Frame> capture_frames(uint32_t ticks, int first, int last) {
     for (int i = first; i <= last; ++i) {
       char path[512];
       std::snprintf(path, sizeof path, "%s/frame-%04d.png", directory.c_str(), i);
-      png_image image{};
-      image.version = PNG_IMAGE_VERSION;
-      Frame frame(640 * 480);
-      std::vector<uint8_t> rgb(640 * 480 * 3);
-      bool ok = png_image_begin_read_from_file(&image, path) != 0 && image.width == 640 &&
-                image.height == 480;
-      if (ok) {
-        image.format = PNG_FORMAT_RGB;
-        ok = png_image_finish_read(&image, nullptr, rgb.data(), 640 * 3, nullptr) != 0;
-      }
-      png_image_free(&image);
-      if (!ok) {
+      Frame frame;
+      if (!read_frame(path, frame)) {
         frames.clear();
         break;
-      }
-      for (size_t p = 0; p < frame.size(); ++p) {
-        frame[p] = (uint32_t{rgb[3 * p]} << 16) | (uint32_t{rgb[3 * p + 1]} << 8) | rgb[3 * p + 2];
       }
       frames.push_back(std::move(frame));
     }

@@ -3,6 +3,7 @@
 // Frames of demo-capture to compare real windows with.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using Frame = std::vector<uint32_t>;  // 640 x 480 pixels 0x00RRGGBB
@@ -18,6 +19,9 @@ struct Match {
   int64_t differing;
 };
 Match best_match(const std::vector<Frame> &frames, const Frame &shot, uint32_t mask);
+
+// A 640 x 480 PNG file's pixels, read through libpng; false when it is none.
+bool read_frame(const std::string &path, Frame &frame);
 
 // Milliseconds since boot as GetTickCount gives them.
 uint32_t tick_count_now();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -326,10 +327,11 @@ TEST_F(OnWayland, FullscreenCoversTheOutputKeepingTheAspect) {
 }
 
 // Through weston the keys are the same as on X: SDL names them by the evdev codes weston passes
-// on, as it names X's key codes on X; a key held repeats.
+// on, as it names X's key codes on X; a key held repeats. The key tester prints them, and its
+// screenshot shows each.
 TEST_F(OnWayland, EveryKeyArrivesByItsCodeAndAHeldKeyRepeats) {
-  const std::string file = output_path("probe");
-  ASSERT_NO_FATAL_FAILURE(start(1024, 768, TW_INPUT_PROBE, {file}));
+  const std::string file = output_path("keys") + ".png";
+  ASSERT_NO_FATAL_FAILURE(start(1024, 768, TW_KEYS, {file}));
   bool open = false;
   for (int i = 0; i < kAppearMs / 20 && !open; ++i) {
     open = output_of("demo").find("open\n") != std::string::npos;
@@ -347,14 +349,17 @@ TEST_F(OnWayland, EveryKeyArrivesByItsCodeAndAHeldKeyRepeats) {
   demo_ = -1;
   EXPECT_EQ(status, 0);
   std::vector<std::string> printed;
-  std::ifstream written(file);
+  std::istringstream said(output_of("demo"));
   bool repeated = false;
-  for (std::string line; std::getline(written, line);) {
+  for (std::string line; std::getline(said, line);) {
     if (line == "repeat 8") repeated = true;
     if (line != "repeat 8") printed.push_back(line);
   }
   EXPECT_TRUE(repeated);
   EXPECT_EQ(keyboard_difference(printed), "");
+  Frame shot;
+  ASSERT_TRUE(read_frame(file, shot));
+  EXPECT_EQ(keyboard_unseen(shot), "");
 }
 
 // A compositor with no seat: SDL 2.26 would crash in its start-up there; the programs say so in
