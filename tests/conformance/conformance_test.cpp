@@ -140,6 +140,8 @@ void the_pointer_reaches_the_input_state() {
   const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
   ASSERT_TRUE(open());
   if (driver_probe.activate != nullptr) driver_probe.activate();
+  // The first frame shown, the fullscreen presenter's mode in force and its window active.
+  ASSERT_EQ(screen_flip(frame.data()), 1);
   driver_probe.click(123, 45);
   ASSERT_EQ(screen_flip(frame.data()), 1);
   int32_t x = -1, y = -1;

@@ -107,6 +107,14 @@ void click(int32_t x, int32_t y) {
   push_button(SDL_MOUSEBUTTONUP, x, y);
 }
 
+// A real display's pointer is its own, and its moves come after a pushed one: the pointer is
+// moved there for real, and the display's move arrives after the pushed clicks.
+void click_at_the_display(int32_t x, int32_t y) {
+  SDL_WarpMouseInWindow(program_window(), x, y);
+  push_button(SDL_MOUSEBUTTONDOWN, x, y);
+  push_button(SDL_MOUSEBUTTONUP, x, y);
+}
+
 // The chooser's keys wait until its pop-up is shown: pushed before, the pump would take them
 // for the program's window along with the Alt+Space that opens it.
 WPARAM chooser_keys[8];
@@ -136,6 +144,20 @@ void choose(const WPARAM *keys, int32_t count) {
   push_key(SDL_SCANCODE_SPACE, true, KMOD_LALT);
   push_key(SDL_SCANCODE_SPACE, false, KMOD_LALT);
   push_key(SDL_SCANCODE_LALT, false);
+}
+
+// The program's window gets the keyboard: asked of a real display, which says so as it gives it;
+// told as a display would on the dummy one, which has no keyboard to give.
+void activate() {
+  if (real_display() != nullptr) {
+    SDL_RaiseWindow(program_window());
+    return;
+  }
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  event.window.windowID = SDL_GetWindowID(program_window());
+  SDL_PushEvent(&event);
 }
 
 void close() {
@@ -168,6 +190,7 @@ DriverProbe probe() {
   DriverProbe made{
       .start = start,
       .shown = shown,
+      .activate = activate,
       .key = key,
       .close = close,
       .refuse = refuse,
@@ -175,13 +198,13 @@ DriverProbe probe() {
       .choose = choose,
   };
   const char *display = real_display();
-  // A real display's pointer is its own: SDL reads where it stands rather than where a pushed
-  // move says (tests/xwindow moves it for real).
-  if (display != nullptr) made.click = nullptr;
+  if (display != nullptr) made.click = click_at_the_display;
   // Wayland lets no program place a pop-up: the chooser is drawn inside the window, and shows
   // no window whose appearance could bring its keys. What weston shows is read back from its
   // X window, and its loss is the compositor's: both are tests/xwindow's.
+  // Nor may it move the pointer.
   if (display != nullptr && std::strcmp(display, "wayland") == 0) {
+    made.click = nullptr;
     made.choose = nullptr;
     made.shown = nullptr;
   }
