@@ -85,42 +85,37 @@ void shows_the_frame_it_is_given() {
   screen_close();
 }
 
-void escape_ends_the_program_with_zero() {
+// Opens, does what the user or the display does, and flips until the program ends: it must end
+// as `ended` says, having said what matches `said` on its error stream.
+template <typename Doing, typename Ended>
+void expect_ending(Doing doing, Ended ended, const char *said) {
   EXPECT_EXIT(
       {
         if (!open()) std::exit(3);
-        driver_probe.key(VK_ESCAPE);
+        doing();
         flip_until_ended();
       },
-      testing::ExitedWithCode(0), "");
+      ended, said);
+}
+
+void escape_ends_the_program_with_zero() {
+  expect_ending([] { driver_probe.key(VK_ESCAPE); }, testing::ExitedWithCode(0), "");
 }
 
 void the_windows_close_ends_the_program_with_zero() {
-  EXPECT_EXIT(
-      {
-        if (!open()) std::exit(3);
-        driver_probe.close();
-        flip_until_ended();
-      },
-      testing::ExitedWithCode(0), "");
+  expect_ending(driver_probe.close, testing::ExitedWithCode(0), "");
 }
 
 // Where the driver takes the quit signals, through the window's close; the in-memory desktop
 // leaves them to the process's defaults, as the capture presenter, which runs on it, must.
 void quit_signals_end_the_program() {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal_number);
     const auto ended = [signal_number](int status) {
       return driver_probe.quit_by_signal ? WIFSIGNALED(status) && WTERMSIG(status) == signal_number
                                          : WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    EXPECT_EXIT(
-        {
-          if (!open()) std::exit(3);
-          raise(signal_number);
-          flip_until_ended();
-        },
-        ended, "")
-        << "signal " << signal_number;
+    expect_ending([signal_number] { raise(signal_number); }, ended, "");
   }
 }
 
@@ -176,13 +171,16 @@ void a_refused_open_says_one_line_and_leaves_nothing() {
 }
 
 void a_lost_display_ends_the_program_with_one_line() {
-  EXPECT_EXIT(
-      {
-        if (!open()) std::exit(3);
-        driver_probe.lose();
-        flip_until_ended();
-      },
-      testing::ExitedWithCode(stand_in::kDisplayLostStatus), "^[^\n]+\n$");
+  expect_ending(driver_probe.lose, testing::ExitedWithCode(stand_in::kDisplayLostStatus),
+                "^[^\n]+\n$");
+}
+
+// The program's window has a client area of twice the frame's size.
+void expect_the_second_zoom() {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
+  EXPECT_EQ(client.right - client.left, 2 * kWidth);
+  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
 }
 
 // The window menu's zooms: the driver places the window for a client area twice the frame's.
@@ -192,10 +190,7 @@ void a_zoom_sizes_the_client_area() {
   ASSERT_EQ(screen_flip(frame.data()), 1);
   ASSERT_EQ(screen_zoom(2), 1);
   ASSERT_EQ(screen_flip(frame.data()), 1);
-  RECT client{};
-  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
-  EXPECT_EQ(client.right - client.left, 2 * kWidth);
-  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
+  expect_the_second_zoom();
   screen_close();
 }
 
@@ -209,10 +204,7 @@ void the_choosers_keys_pick_a_zoom() {
   driver_probe.choose(keys, 2);
   ASSERT_EQ(screen_flip(frame.data()), 1);
   ASSERT_EQ(screen_flip(frame.data()), 1);
-  RECT client{};
-  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
-  EXPECT_EQ(client.right - client.left, 2 * kWidth);
-  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
+  expect_the_second_zoom();
   screen_close();
 }
 
