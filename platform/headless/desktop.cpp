@@ -67,8 +67,11 @@ int64_t counter_frequency() {
   return 1000000;
 }
 
+// Whether there is no display to show windows on (headless_remove_display).
+bool no_display;
+
 bool display_available() {
-  return !desktop.no_display;
+  return !no_display;
 }
 
 void screen_size(int32_t *width, int32_t *height) {
@@ -181,12 +184,12 @@ void headless_set_refresh_rate(int32_t hertz) {
 }
 
 void headless_remove_display() {
-  desktop.no_display = true;
+  no_display = true;
 }
 
 void headless_reset() {
   desktop.refresh_rate = 0;
-  desktop.no_display = false;
+  no_display = false;
   desktop.screen_width = 1024;
   desktop.screen_height = 768;
   desktop.format = {32, DDPF_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0};

@@ -34,7 +34,6 @@ struct Desktop {
   DWORD tick_count;
   int32_t max_window_width, max_window_height;  // 0: no limit
   int32_t refresh_rate;                         // hertz; 0: not known
-  bool no_display;                              // no display to show windows on
 };
 
 extern Desktop desktop;
