@@ -29,11 +29,17 @@ constexpr int kOutputWidth = 1500, kOutputHeight = 1100;
 // The whole table, each death test a process of its own, on a machine that may be busy.
 constexpr int kTableMs = 180000;
 
-std::string read_file(const std::string &path) {
+// The table's output, its skips named otherwise: ctest takes GoogleTest's mark of a skip
+// anywhere in a test's output for the test's own.
+std::string table_output(const std::string &path) {
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
-  return text.str();
+  std::string output = text.str();
+  const std::string mark = "[  SKIPPED ]";
+  for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at))
+    output.replace(at, mark.size(), "[  skipped ]");
+  return output;
 }
 
 // Runs every binary's table with these changes to the environment; each must end with 0.
@@ -54,7 +60,7 @@ void run_tables(const std::vector<Binary> &binaries, const char *display,
     if (!ended) stop_child(table);
     EXPECT_TRUE(ended && status == 0)
         << binary.name << " on " << display << (ended ? "" : ", still running") << ":\n"
-        << read_file(output);
+        << table_output(output);
   }
 }
 
@@ -87,8 +93,12 @@ TEST(OnRealDisplays, TheTablePassesOnWayland) {
   // Without libdecor's decorations: with them, SDL 2.26 crashes in libdecor as a process
   // destroys its second window, which a program, one window a run, never makes (the programs'
   // own Wayland tests in tests/xwindow run with them).
-  environment.insert(environment.end(), {"SDL_VIDEODRIVER", "ASAN_OPTIONS", "LSAN_OPTIONS",
-                                         "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"});
+  // Nor are leaks looked for there: SDL's Wayland start keeps strings to the end, and the
+  // modules it loads are gone by then, so that no suppression can name them. The same table's
+  // runs on X and on the dummy video look for ours.
+  environment.insert(environment.end(),
+                     {"SDL_VIDEODRIVER", "ASAN_OPTIONS", "LSAN_OPTIONS=detect_leaks=0",
+                      "SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"});
   run_tables(kOnWayland, "wayland", environment);
   wayland_stop(wayland);
   xsession_stop(session);
