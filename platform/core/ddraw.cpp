@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/core.h"
+#include "platform/core/report.h"
 
 namespace stand_in {
 namespace {
@@ -353,7 +354,11 @@ HRESULT WINAPI direct_draw_create(GUID *driver, IDirectDraw **out, IUnknown *out
         outer != nullptr ? "outer" : "null");
   if (fails(Call::kDirectDrawCreate) || object.alive) return kFailure;
   if (out == nullptr) return kInvalidParams;
-  if (!platform_driver.display_available()) return kNoDisplay;
+  if (!platform_driver.display_available()) {
+    // The driver says why where it knows; the user hears of it either way.
+    if (!refusal_reported()) report_refusal("no display to show windows on");
+    return kNoDisplay;
+  }
   object.alive = true;
   object.window = nullptr;
   object.level = 0;

@@ -95,7 +95,8 @@ struct Driver {
   int64_t (*counter_frequency)() = nullptr;
 
   // --- The display. Required: whether there is one to show windows on (false: DirectDrawCreate
-  // fails, and the program's refused open is said by it); GetSystemMetrics' screen size.
+  // fails, and the refused open is said by the driver with its reason, else by the core);
+  // GetSystemMetrics' screen size.
   bool (*display_available)() = nullptr;
   void (*screen_size)(int32_t *width, int32_t *height) = nullptr;
 

@@ -104,7 +104,10 @@ HRESULT surface_restore(Surface &surface) {
   return DD_OK;
 }
 
-HRESULT blit(Surface &target, Surface &source, const RECT &d, const RECT &s) {
+// On a cache line of its own: the speed of its stretching loops otherwise follows wherever the
+// linker puts them (16 bytes further on cost a zoom of 2 a quarter of its frames).
+__attribute__((aligned(64))) HRESULT blit(Surface &target, Surface &source, const RECT &d,
+                                          const RECT &s) {
   if (target.primary() && desktop.refuse_offscreen_blits &&
       (d.left < 0 || d.top < 0 || d.right > target.width || d.bottom > target.height)) {
     return kInvalidRect;

@@ -67,8 +67,11 @@ int64_t counter_frequency() {
   return 1000000;
 }
 
+// Whether there is no display to show windows on (headless_remove_display).
+bool no_display;
+
 bool display_available() {
-  return true;
+  return !no_display;
 }
 
 void screen_size(int32_t *width, int32_t *height) {
@@ -180,8 +183,13 @@ void headless_set_refresh_rate(int32_t hertz) {
   desktop.refresh_rate = hertz;
 }
 
+void headless_remove_display() {
+  no_display = true;
+}
+
 void headless_reset() {
   desktop.refresh_rate = 0;
+  no_display = false;
   desktop.screen_width = 1024;
   desktop.screen_height = 768;
   desktop.format = {32, DDPF_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0};

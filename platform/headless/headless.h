@@ -28,6 +28,10 @@ void headless_reset();
 
 void headless_set_screen_size(int32_t width, int32_t height);
 
+// There is no display to show windows on: DirectDrawCreate fails and the core says so in its
+// one line, as where a driver finds none.
+void headless_remove_display();
+
 // The display's refresh that GetDeviceCaps(VREFRESH) reports, in hertz (0, the default: not
 // known).
 void headless_set_refresh_rate(int32_t hertz);

@@ -1,7 +1,8 @@
 // The null driver: the smallest complete driver of the stand-in, a display that shows nothing.
 // A new driver starts as a copy of this file: its table holds every required hook, and of the
-// optional ones only the system folder (for the loader's search) and the exclusive mode's
-// chains and modes (for the fullscreen presenter); each says what a real display does there.
+// optional ones only the system folder (for the loader's search), the exclusive mode's chains
+// and modes (for the fullscreen presenter) and a pump that takes the quit signals (a POSIX
+// system's, platform/posix); each says what a real display does there.
 // The core (platform/core) does the rest: the classes, windows, messages, the menu, the loader
 // and the DirectDraw objects with all their checks.
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "platform/core/core.h"
+#include "platform/posix/signals.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ void driver_sleep(DWORD milliseconds) {
 }
 
 // Left out, so the core does without them: native windows (made, shown, placed, destroyed),
-// a frame, events to pump, the pointer, a menu of its own, anything a surface loses, a mode to
+// a frame, events of a display to pump (the pump only turns a quit signal into the close), the
+// pointer, a menu of its own, anything a surface loses, a mode to
 // give back, the trace and the faults.
 const stand_in::Driver platform_driver = {
     .tick_count = tick_count,
@@ -99,6 +102,7 @@ const stand_in::Driver platform_driver = {
     .counter_frequency = counter_frequency,
     .display_available = display_available,
     .screen_size = screen_size,
+    .pump = posix_post_quit,
     .screensaver_get = screensaver_get,
     .screensaver_set = screensaver_set,
     .system_directory = system_directory,

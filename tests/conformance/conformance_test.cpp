@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/core/report.h"
 #include "present/input.h"
 #include "present/presenter.h"
 #include "tests/conformance/probe.h"
@@ -81,36 +85,37 @@ void shows_the_frame_it_is_given() {
   screen_close();
 }
 
-void escape_ends_the_program_with_zero() {
+// Opens, does what the user or the display does, and flips until the program ends: it must end
+// as `ended` says, having said what matches `said` on its error stream.
+template <typename Doing, typename Ended>
+void expect_ending(Doing doing, Ended ended, const char *said) {
   EXPECT_EXIT(
       {
         if (!open()) std::exit(3);
-        driver_probe.key(VK_ESCAPE);
+        doing();
         flip_until_ended();
       },
-      testing::ExitedWithCode(0), "");
+      ended, said);
+}
+
+void escape_ends_the_program_with_zero() {
+  expect_ending([] { driver_probe.key(VK_ESCAPE); }, testing::ExitedWithCode(0), "");
 }
 
 void the_windows_close_ends_the_program_with_zero() {
-  EXPECT_EXIT(
-      {
-        if (!open()) std::exit(3);
-        driver_probe.close();
-        flip_until_ended();
-      },
-      testing::ExitedWithCode(0), "");
+  expect_ending(driver_probe.close, testing::ExitedWithCode(0), "");
 }
 
-void quit_signals_end_the_program_with_zero() {
+// Where the driver takes the quit signals, through the window's close; the in-memory desktop
+// leaves them to the process's defaults, as the capture presenter, which runs on it, must.
+void quit_signals_end_the_program() {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    EXPECT_EXIT(
-        {
-          if (!open()) std::exit(3);
-          raise(signal_number);
-          flip_until_ended();
-        },
-        testing::ExitedWithCode(0), "")
-        << "signal " << signal_number;
+    SCOPED_TRACE(testing::Message() << "signal " << signal_number);
+    const auto ended = [signal_number](int status) {
+      return driver_probe.quit_by_signal ? WIFSIGNALED(status) && WTERMSIG(status) == signal_number
+                                         : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    expect_ending([signal_number] { raise(signal_number); }, ended, "");
   }
 }
 
@@ -126,22 +131,56 @@ void a_key_reaches_the_input_state() {
   screen_close();
 }
 
-void a_refused_open_leaves_nothing_behind() {
-  driver_probe.refuse();
-  EXPECT_EQ(screen_open("Conformance", kWidth, kHeight), 0);
+void the_pointer_reaches_the_input_state() {
+  const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+  ASSERT_TRUE(open());
+  if (driver_probe.activate != nullptr) driver_probe.activate();
+  // The first frame shown, the fullscreen presenter's mode in force and its window active.
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  driver_probe.click(123, 45);
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  int32_t x = -1, y = -1;
+  screen_mouse(&x, &y);
+  // A window larger than the frame (a display without the frame's mode) shows it scaled to fit:
+  // the point is then the frame pixel shown there, to within the scaling's rounding.
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
+  const int32_t width = client.right - client.left, height = client.bottom - client.top;
+  const bool scaled = width > kWidth || height > kHeight;
+  EXPECT_NEAR(x, scaled ? 123 * kWidth / width : 123, scaled ? 1 : 0) << width << " x " << height;
+  EXPECT_NEAR(y, scaled ? 45 * kHeight / height : 45, scaled ? 1 : 0) << width << " x " << height;
+  EXPECT_TRUE(screen_button_pressed(SCREEN_BUTTON_LEFT));
+  EXPECT_TRUE(screen_button_released(SCREEN_BUTTON_LEFT));
+  EXPECT_FALSE(screen_button_pressed(SCREEN_BUTTON_RIGHT));
   screen_close();
-  EXPECT_EQ(stand_in::live_objects(), 0);
-  EXPECT_EQ(stand_in::program_window(), nullptr);
 }
 
-void a_refused_open_says_one_line() {
-  driver_probe.refuse();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(screen_open("Conformance", kWidth, kHeight), 0);
-  screen_close();
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(said.empty());
-  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+// In a process of its own: a driver may refuse every later open of the process once it has
+// said why.
+void a_refused_open_says_one_line_and_leaves_nothing() {
+  EXPECT_EXIT(
+      {
+        driver_probe.refuse();
+        const int32_t opened = screen_open("Conformance", kWidth, kHeight);
+        screen_close();
+        if (opened != 0) std::exit(3);
+        if (stand_in::live_objects() != 0 || stand_in::program_window() != nullptr) std::exit(4);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^[^\n]+\n$");
+}
+
+void a_lost_display_ends_the_program_with_one_line() {
+  expect_ending(driver_probe.lose, testing::ExitedWithCode(stand_in::kDisplayLostStatus),
+                "^[^\n]+\n$");
+}
+
+// The program's window has a client area of twice the frame's size.
+void expect_the_second_zoom() {
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
+  EXPECT_EQ(client.right - client.left, 2 * kWidth);
+  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
 }
 
 // The window menu's zooms: the driver places the window for a client area twice the frame's.
@@ -151,14 +190,25 @@ void a_zoom_sizes_the_client_area() {
   ASSERT_EQ(screen_flip(frame.data()), 1);
   ASSERT_EQ(screen_zoom(2), 1);
   ASSERT_EQ(screen_flip(frame.data()), 1);
-  RECT client{};
-  ASSERT_TRUE(GetClientRect(stand_in::handle_of(stand_in::program_window()), &client));
-  EXPECT_EQ(client.right - client.left, 2 * kWidth);
-  EXPECT_EQ(client.bottom - client.top, 2 * kHeight);
+  expect_the_second_zoom();
   screen_close();
 }
 
-enum class Needs { kNothing, kShown, kKey, kClose, kSignals, kRefusal, kRefusalSaid, kZoom };
+// The window menu's chooser: the core's, shown by the driver's two hooks; a key there picks the
+// second zoom, which the presenter makes.
+void the_choosers_keys_pick_a_zoom() {
+  const std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+  ASSERT_TRUE(open());
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  const WPARAM keys[] = {VK_DOWN, VK_RETURN};
+  driver_probe.choose(keys, 2);
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  ASSERT_EQ(screen_flip(frame.data()), 1);
+  expect_the_second_zoom();
+  screen_close();
+}
+
+enum class Needs { kNothing, kShown, kKey, kClose, kClick, kRefusal, kZoom, kChooser, kLoss };
 
 struct Case {
   const char *name;
@@ -173,11 +223,15 @@ const Case kCases[] = {
     {"EscapeEndsTheProgramWithZero", Needs::kKey, escape_ends_the_program_with_zero},
     {"TheWindowsCloseEndsTheProgramWithZero", Needs::kClose,
      the_windows_close_ends_the_program_with_zero},
-    {"QuitSignalsEndTheProgramWithZero", Needs::kSignals, quit_signals_end_the_program_with_zero},
+    {"QuitSignalsEndTheProgram", Needs::kNothing, quit_signals_end_the_program},
     {"AKeyReachesTheInputState", Needs::kKey, a_key_reaches_the_input_state},
-    {"ARefusedOpenLeavesNothingBehind", Needs::kRefusal, a_refused_open_leaves_nothing_behind},
-    {"ARefusedOpenSaysOneLine", Needs::kRefusalSaid, a_refused_open_says_one_line},
+    {"ThePointerReachesTheInputState", Needs::kClick, the_pointer_reaches_the_input_state},
+    {"ARefusedOpenSaysOneLineAndLeavesNothing", Needs::kRefusal,
+     a_refused_open_says_one_line_and_leaves_nothing},
     {"AZoomSizesTheClientArea", Needs::kZoom, a_zoom_sizes_the_client_area},
+    {"TheChoosersKeysPickAZoom", Needs::kChooser, the_choosers_keys_pick_a_zoom},
+    {"ALostDisplayEndsTheProgramWithOneLine", Needs::kLoss,
+     a_lost_display_ends_the_program_with_one_line},
 };
 
 // What the driver lacks for a case, or nullptr when it has it.
@@ -191,16 +245,18 @@ const char *lacking(Needs needs) {
       return driver_probe.key != nullptr ? nullptr : "keys at the display";
     case Needs::kClose:
       return driver_probe.close != nullptr ? nullptr : "a close at the display";
-    case Needs::kSignals:
-      return driver_probe.takes_quit_signals ? nullptr : "the quit signals";
+    case Needs::kClick:
+      return driver_probe.click != nullptr ? nullptr : "a pointer at the display";
     case Needs::kRefusal:
       return driver_probe.refuse != nullptr ? nullptr : "a display that refuses an open";
-    case Needs::kRefusalSaid:
-      return driver_probe.refuse != nullptr && driver_probe.says_refusal
-                 ? nullptr
-                 : "a refused open said in a line of its own";
     case Needs::kZoom:
       return TW_ZOOM_OFFERED ? nullptr : "a zoom (the presenter has none)";
+    case Needs::kChooser:
+      return !TW_ZOOM_OFFERED                 ? "a window menu (the presenter has none)"
+             : driver_probe.choose != nullptr ? nullptr
+                                              : "the chooser's keys given in process";
+    case Needs::kLoss:
+      return driver_probe.lose != nullptr ? nullptr : "a display that can be lost in process";
   }
   return "an unknown capability";
 }

@@ -27,6 +27,22 @@ void key(WPARAM virtual_key) {
   headless_post(WM_KEYUP, virtual_key, LPARAM(0xC0000001u));
 }
 
+void click(int32_t x, int32_t y) {
+  const LPARAM at = LPARAM(uint32_t(y) << 16 | uint32_t(x));
+  headless_post(WM_MOUSEMOVE, 0, at);
+  headless_post(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  headless_post(WM_LBUTTONUP, 0, at);
+}
+
+// The chooser's keys are scripted before Alt+Space opens it.
+void choose(const WPARAM *keys, int32_t count) {
+  stand_in::ChooserEvent events[8]{};
+  for (int32_t i = 0; i < count && i < 8; ++i)
+    events[i] = {stand_in::ChooserEvent::kKey, keys[i], 0, 0};
+  headless_script_chooser(events, count < 8 ? count : 8);
+  headless_post(WM_SYSKEYDOWN, VK_SPACE, LPARAM(1 | 1u << 29));
+}
+
 }  // namespace
 
 const DriverProbe driver_probe = {
@@ -35,5 +51,8 @@ const DriverProbe driver_probe = {
     .activate = [] { headless_post(WM_ACTIVATEAPP, TRUE, 0); },
     .key = key,
     .close = [] { headless_post(WM_CLOSE, 0, 0); },
-    .refuse = [] { headless_fail(HeadlessCall::kDirectDrawCreate, 1); },
+    .refuse = headless_remove_display,
+    .click = click,
+    .choose = choose,
+    .quit_by_signal = true,
 };

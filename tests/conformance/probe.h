@@ -1,8 +1,9 @@
 #pragma once
 
 // What the conformance suite asks of a driver beyond the platform's own calls: a fresh display,
-// the pixels it shows, and the user's doings at the display. Each is optional; a driver without
-// one lacks that capability, and the cases that need it are skipped, naming it.
+// the pixels it shows, the user's doings at the display, and the display's own failures. Each is
+// optional; a driver without one lacks that capability, and the cases that need it are skipped,
+// naming it.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,17 @@ struct DriverProbe {
   void (*close)() = nullptr;
   // The next screen_open finds the display refusing it.
   void (*refuse)() = nullptr;
-  // Whether that refusal is said to the user, in one line on the error stream.
-  bool says_refusal = false;
-  // Whether SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program through the window's close.
-  bool takes_quit_signals = false;
+  // The pointer moved to (x, y) of the window's client area and the left button pressed and let
+  // go there, as native events for the driver's pump.
+  void (*click)(int32_t x, int32_t y) = nullptr;
+  // The user opens the window's menu with Alt+Space and, once the chooser is shown, presses
+  // these keys in turn (down and up), as the driver's chooser_event takes them.
+  void (*choose)(const WPARAM *keys, int32_t count) = nullptr;
+  // The display goes away under the program, which the driver says in the core's one line.
+  void (*lose)() = nullptr;
+  // Whether SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program by the signal, as the process's
+  // defaults have them, rather than with 0 through the window's close.
+  bool quit_by_signal = false;
 };
 
 extern const DriverProbe driver_probe;
