@@ -202,11 +202,16 @@ TEST_F(InputX, EveryKeyArrivesByItsCodeAndAHeldKeySaysItRepeats) {
   ASSERT_EQ(run({"xdotool", "keydown", "BackSpace"}, session_.display), 0);
   sleep_ms(1200);
   ASSERT_EQ(run({"xdotool", "keyup", "BackSpace"}, session_.display), 0);
-  sleep_ms(300);
-  const std::vector<std::string> printed = lines_of(output_);
-  std::vector<std::string> held;
-  for (size_t k = seen_; k < printed.size(); ++k) {
-    if (about_input(printed[k])) held.push_back(printed[k]);
+  // Until the key's release has come: on a busy machine that is the frame after the next.
+  std::vector<std::string> printed, held;
+  for (int i = 0; i < kAppearMs / 20; ++i) {
+    printed = lines_of(output_);
+    held.clear();
+    for (size_t k = seen_; k < printed.size(); ++k) {
+      if (about_input(printed[k])) held.push_back(printed[k]);
+    }
+    if (!held.empty() && held.back() == "up 8") break;
+    sleep_ms(20);
   }
   seen_ = printed.size();
   ASSERT_GE(held.size(), 3u);
