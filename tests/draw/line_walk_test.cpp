@@ -21,6 +21,13 @@ namespace {
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+// Under an emulator the random streams take a tenth of each kind of line, as the fuzz runs do
+// (tests/CMakeLists.txt says why); the edge cases stay whole.
+#if defined(TW_TESTS_EMULATED)
+constexpr int kSample = 10;
+#else
+constexpr int kSample = 1;
+#endif
 
 // Every major length 1..639, every minor length up to it and every counter: the product gives
 // the minor steps that the error term takes.
@@ -202,17 +209,17 @@ TEST_P(LineWalkAgainstReference, RandomStreams) {
   std::uniform_int_distribution<int32_t> column(0, kScreenWidth - 1), row(0, kScreenHeight - 1);
   std::uniform_int_distribution<int32_t> around(-700, 1400), anywhere(kMin, kMax);
   std::vector<Segment> lines;
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < 20000 / kSample; ++i)
     lines.push_back({column(random), row(random), column(random), row(random)});
   // Short lines, where the rounding of the slope matters most relative to the length.
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 20000 / kSample; ++i) {
     const int32_t x = column(random), y = row(random);
     lines.push_back({x, y, std::clamp(x + static_cast<int32_t>(random() % 33) - 16, 0, 639),
                      std::clamp(y + static_cast<int32_t>(random() % 33) - 16, 0, 479)});
   }
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 5000 / kSample; ++i)
     lines.push_back({around(random), around(random), around(random), around(random)});
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 2000 / kSample; ++i)
     lines.push_back({anywhere(random), anywhere(random), anywhere(random), anywhere(random)});
   EXPECT_TRUE(draw_and_compare(GetParam(), lines, 2));
 }

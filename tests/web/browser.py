@@ -313,25 +313,34 @@ def read_png(data):
     raw = zlib.decompress(idat)
     size = 3 if colour == 2 else 4
     stride = width * size
+    # Each byte is unfiltered in Python only where the filter needs the bytes before it in the
+    # row: a screenshot of a zoomed page has millions, and a row of Up adds the row above
+    # byte for byte in one sum of two integers, its carries kept within each byte.
+    low, high = int.from_bytes(b"\x7f" * stride, "big"), int.from_bytes(b"\x80" * stride, "big")
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - size] if i >= size else 0
-            b = previous[i]
-            c = previous[i - size] if i >= size else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + ((a + b) >> 1)) & 255
-            elif kind == 4:
+        if kind == 1:
+            for i in range(size, stride):
+                line[i] = (line[i] + line[i - size]) & 255
+        elif kind == 2:
+            x, u = int.from_bytes(line, "big"), int.from_bytes(previous, "big")
+            line = bytearray((((x & low) + (u & low)) ^ ((x ^ u) & high)).to_bytes(stride, "big"))
+        elif kind == 3:
+            for i in range(size):
+                line[i] = (line[i] + (previous[i] >> 1)) & 255
+            for i in range(size, stride):
+                line[i] = (line[i] + ((line[i - size] + previous[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - size] if i >= size else 0
+                b = previous[i]
+                c = previous[i - size] if i >= size else 0
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * size:x * size + 3]) for x in range(width)])
+        rows.append(list(zip(line[0::size], line[1::size], line[2::size])))
         previous = line
     return width, height, rows
 

@@ -72,8 +72,9 @@ class Probe:
         got = []
         while time.time() < deadline:
             got = [l for l in self.lines()[self.seen:] if about_input(l)]
-            # Each at least once: keys of one code (both Shifts) come as many times as sent.
-            if set(got) >= set(expected) if once else len(got) >= len(expected):
+            # With once, lines that repeat may come fewer times than expected: every one seen
+            # is enough, and waiting for the count would last until the deadline.
+            if set(expected) <= set(got) if once else len(got) >= len(expected):
                 break
             time.sleep(0.05)
         time.sleep(0.2)
