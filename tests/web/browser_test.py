@@ -712,6 +712,11 @@ def case_crisp(browser, page):
                 print("zoom %d, %d x %d at %s: %d device pixels a frame pixel, shown one for one"
                       % (zoom, viewport[0], viewport[1], ratio, scale))
         browser.cdp("Emulation.clearDeviceMetricsOverride")
+        # The page fitted anew to the browser's own window (ratio 1) before anything points at
+        # the canvas: a click placed on the old layout lands beside the canvas as it moves.
+        browser.wait_for("var c = document.getElementById('canvas');"
+                         "return devicePixelRatio === 1 &&"
+                         " Math.abs(parseFloat(c.style.width) - c.width) < 0.01;")
 
 
 def touch(browser, x, y, hold=0.0):
